@@ -1,0 +1,4 @@
+// Process attach of the route guide.
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
