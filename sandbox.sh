@@ -89,10 +89,12 @@ mkdir -p "$out_dir"
 out_dir=$(realpath "$out_dir")
 
 source tools/ensure_packages.sh
+source tools/wine_env.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+choose_32bit_mode "$root/build"
 
 build_log=$(mktemp)
-trap 'rm -f "$build_log"' EXIT
+trap 'rm -f "$build_log"; release_32bit_mode' EXIT
 # Configured every time (quick): a build folder from before the sandbox existed lacks its target.
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DCMAKE_BUILD_TYPE=Release >"$build_log" 2>&1 || { cat "$build_log"; exit 1; }
@@ -103,15 +105,8 @@ if ! cmake --build build/win --target sandbox -j 2 >"$build_log" 2>&1; then
     exit 1
 fi
 
-export WINEPREFIX="$root/build/win/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix (once) ..."
-    wineboot --init >"$root/build/win/wineboot.log" 2>&1 || true
-    wineserver -w
-fi
-trap 'rm -f "$build_log"; wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'rm -f "$build_log"; stop_wine; release_32bit_mode' EXIT
+start_wine "$root/build/win/wineprefix" "$root/build/win/wineboot.log"
 
 args=(--out "$(windows_path "$out_dir")")
 for file in "${scenarios[@]}"; do args+=("$(windows_path "$file")"); done
@@ -120,8 +115,8 @@ for file in "${scenarios[@]}"; do args+=("$(windows_path "$file")"); done
 # processes inherit the output handles and would keep a pipe open after the program ends.
 run_log=$(mktemp)
 started=$(mktemp)  # pictures newer than this one were drawn by this run
-trap 'rm -f "$build_log" "$run_log" "$started"; wineserver -k >/dev/null 2>&1 || true' EXIT
-wine build/win/tests/simhost.exe build/win/tools/sandbox/libsandbox.dll "${args[@]}" \
+trap 'rm -f "$build_log" "$run_log" "$started"; stop_wine; release_32bit_mode' EXIT
+with_wine_preload wine build/win/tests/simhost.exe build/win/tools/sandbox/libsandbox.dll "${args[@]}" \
     >"$run_log" 2>&1 </dev/null &
 wine_pid=$!
 tail -n +1 -f --pid="$wine_pid" "$run_log" &
@@ -129,6 +124,12 @@ tail_pid=$!
 status=0
 wait "$wine_pid" || status=$?
 wait "$tail_pid" 2>/dev/null || true
+# The run's own last line, not Wine's exit status alone, says that every scenario ran:
+# under emulation Wine has been seen to end a program early with status 0.
+if [ "$status" -eq 0 ] && ! grep -Eq '^([0-9]+) of \1 scenarios ran' "$run_log"; then
+    echo "sandbox: the run ended before its summary; not every scenario ran" >&2
+    status=1
+fi
 
 if command -v rsvg-convert >/dev/null 2>&1; then
     for file in "${scenarios[@]}"; do

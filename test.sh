@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native ones (settings reader, its fuzzer,
 # the DLL files' shape) and the ones that run under Wine inside the simulated host.
+# On a machine that runs no 32-bit programs, Wine's 32-bit side runs under qemu-i386
+# (see tools/wine_env.sh); KELVORA_EMULATE_32BIT=1 takes that way on any machine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure_packages.sh
+source tools/wine_env.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 root=$(pwd)
 jobs=$(nproc)
+
+# Decided before the long build, which stops at once when emulation is needed but
+# cannot be set up.
+choose_32bit_mode "$root/build"
+trap 'stop_wine; release_32bit_mode' EXIT
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -19,14 +27,6 @@ cmake --build build/win -j "$jobs"
 
 # One Wine prefix inside the build tree, created before the tests run, and one server
 # kept alive for all of them.
-export WINEPREFIX="$root/build/win/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot --init >"$root/build/win/wineboot.log" 2>&1 || true
-    wineserver -w
-fi
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p >/dev/null 2>&1 || true  # already running is fine
+start_wine "$root/build/win/wineprefix" "$root/build/win/wineboot.log"
 
 ctest --test-dir build/win --output-on-failure -j 1 </dev/null

@@ -1,11 +1,83 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine with its output sent to a file, then prints the file.
-# Wine's background processes inherit the output handles; a pipe handed to them (ctest's)
-# would stay open after the program ends.
+# Runs a test program of the simulated host under Wine and gives the verdict on it.
+#
+#   wine_run.sh [--timeout SECONDS] [--expect-line REGEX] PROGRAM [ARGS...]
+#
+# A GoogleTest program (the default) passes when GoogleTest's own XML report says that at
+# least one test ran and none failed, and the program then ended with status 0. Wine's exit
+# status alone never passes a program: under qemu-i386 emulation Wine has been seen to end
+# a test program early with status 0. With --expect-line (programs without GoogleTest,
+# such as the benchmark) the program passes when it ends with status 0 and printed a line
+# matching REGEX. The last line of the output is the verdict, "runner: PASSED ..." or
+# "runner: FAILED ...".
+#
+# The output goes to a file that is printed afterwards: Wine's background processes
+# inherit the output handles, and a pipe handed to them (ctest's) would stay open after
+# the program ends.
 set -u
-log=$(mktemp)
-wine "$@" >"$log" 2>&1 </dev/null
+source "$(dirname "$0")/wine_env.sh"
+
+time_limit=300
+expect_line=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --timeout) time_limit=$2; shift 2 ;;
+        --expect-line) expect_line=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -ge 1 ] || { echo "usage: wine_run.sh [--timeout S] [--expect-line REGEX] PROGRAM [ARGS...]" >&2; exit 2; }
+export WINEPREFIX=${WINEPREFIX:-${KELVORA_DEFAULT_WINEPREFIX:-$HOME/.wine}}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+log=$work/output.txt
+report=$work/report.xml
+[ -n "$expect_line" ] || export GTEST_OUTPUT="xml:Z:$report"
+
+with_wine_preload timeout --kill-after=10 "$time_limit" wine "$@" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"
-rm -f "$log"
-exit $status
+
+verdict() {
+    echo "runner: $*"
+    [ "$1" = PASSED ]
+}
+
+if [ $status -eq 124 ] || [ $status -eq 137 ]; then
+    verdict FAILED "the program did not end within $time_limit s and was stopped"
+elif [ -n "$expect_line" ]; then
+    if ! grep -Eq -- "$expect_line" "$log"; then
+        verdict FAILED "the program ended (exit status $status) without printing a line" \
+            "matching '$expect_line'"
+    elif [ $status -ne 0 ]; then
+        verdict FAILED "the program finished its output but ended with exit status $status"
+    else
+        verdict PASSED "the program printed its last line and ended with status 0"
+    fi
+elif [ ! -s "$report" ]; then
+    verdict FAILED "GoogleTest wrote no report: the program ended (exit status $status)" \
+        "before its tests finished"
+else
+    # GoogleTest's totals: tests (those selected), failures, errors; skipped tests are run
+    # but marked; a test that ran carries result="completed".
+    totals=$(grep -m 1 -o '<testsuites [^>]*' "$report")
+    attribute() { sed -n "s/.* $1=\"\\([0-9]*\\)\".*/\\1/p" <<<"$totals"; }
+    tests=$(attribute tests)
+    failures=$(attribute failures)
+    errors=$(attribute errors)
+    ran=$(grep -c 'result="completed"' "$report")
+    if [ -z "$tests" ] || [ -z "$failures" ] || [ -z "$errors" ]; then
+        verdict FAILED "GoogleTest's report could not be read"
+    elif [ $((failures + errors)) -gt 0 ]; then
+        verdict FAILED "$((failures + errors)) of $ran tests failed (GoogleTest's report;" \
+            "exit status $status)"
+    elif [ "$ran" -eq 0 ]; then
+        verdict FAILED "no test ran"
+    elif [ $status -ne 0 ]; then
+        verdict FAILED "all $ran tests passed, but the program then ended with exit status" \
+            "$status"
+    else
+        verdict PASSED "$ran tests ran, all passed"
+    fi
+fi

@@ -1,8 +1,14 @@
 // Runs every registered frame case in the simulated host and prints ns per frame, heap
-// allocations per frame and VirtualProtect calls per frame.
+// allocations per frame and VirtualProtect calls per frame. Under qemu-i386 emulation the
+// nanoseconds are not comparable with a native run, so each frame is also given as a
+// multiple of two references measured in the same run: an empty host call entered the way
+// the frames enter the plug-ins, and one protection change with its restore, which every
+// host write pays.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "tests/bench/frame_bench.h"
 #include "tests/sim/fixture.h"
@@ -14,30 +20,74 @@ std::vector<FrameCase>& FrameCases() {
 }
 }  // namespace bench
 
+namespace {
+
+constexpr uint32_t EmptyRoutine = sim::ScratchCode + 0x100;
+constexpr uint32_t ProtectedByte = sim::ScratchData;
+using EmptyHostRoutine = sim::PlainFake<EmptyRoutine, void()>;
+
+constexpr int WarmUpCalls = 100;
+
+// Nanoseconds per call of step.
+template <class Step>
+double NanosecondsPer(int count, Step step) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < count; ++i) step();
+    QueryPerformanceCounter(&end);
+    return double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / count;
+}
+
+const char* WayOf32BitCode() {
+    const char* mode = std::getenv("KELVORA_32BIT_MODE");
+    if (mode == nullptr) return "not told (run outside ./test.sh)";
+    return std::strcmp(mode, "emulated") == 0 ? "emulated with qemu-i386" : mode;
+}
+
+}  // namespace
+
 extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     int frames = 20000;
     if (argc > 1) frames = std::atoi(argv[1]);
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    std::printf("%-32s %12s %14s %16s\n", "frame", "ns/frame", "allocs/frame", "protects/frame");
+    std::printf("32-bit code: %s\n", WayOf32BitCode());
+
+    sim::ResetHostMemory();
+    sim::Recording = false;
+    EmptyHostRoutine::Place();
+    const auto emptyHostCall = [] { sim::CallHostRoutine(EmptyRoutine, 0, {}); };
+    const auto protectionChange = [] {
+        DWORD old = 0;
+        VirtualProtect(sim::Ptr<void>(ProtectedByte), 1, PAGE_EXECUTE_READWRITE, &old);
+        VirtualProtect(sim::Ptr<void>(ProtectedByte), 1, old, &old);
+    };
+    NanosecondsPer(WarmUpCalls, emptyHostCall);
+    const double hostCall = NanosecondsPer(frames, emptyHostCall);
+    NanosecondsPer(WarmUpCalls, protectionChange);
+    const double protection = NanosecondsPer(frames, protectionChange);
+    std::printf("references: empty host call %.1f ns, protection change and restore %.1f ns\n\n",
+                hostCall, protection);
+
+    std::printf("%-32s %10s %8s %9s %11s %11s\n", "frame", "ns/frame", "allocs", "protects",
+                "host calls", "protections");
     for (const bench::FrameCase& frameCase : bench::FrameCases()) {
         sim::ResetHostMemory();
         sim::ResetSeam();
         sim::Recording = true;
         std::function<void()> frame = frameCase.setUp();
         sim::Recording = false;
-        for (int i = 0; i < 100; ++i) frame();  // warm up
+        NanosecondsPer(WarmUpCalls, frame);
         sim::ResetSeam();
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        for (int i = 0; i < frames; ++i) frame();
-        QueryPerformanceCounter(&end);
-        const double ns = double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart);
-        std::printf("%-32s %12.1f %14.3f %16.2f\n", frameCase.name.c_str(), ns / frames,
+        const double ns = NanosecondsPer(frames, frame);
+        std::printf("%-32s %10.1f %8.3f %9.2f %11.2f %11.3f\n", frameCase.name.c_str(), ns,
                     double(sim::Seam().allocations) / frames,
-                    double(sim::Seam().protectCalls.size()) / frames);
+                    double(sim::Seam().protectCalls.size()) / frames, ns / hostCall,
+                    ns / protection);
         frame = nullptr;
     }
+    std::printf("\nallocs, protects: per frame; host calls, protections: the frame's time as a\n"
+                "multiple of the two references\n");
+    std::printf("benchmark complete: %zu frame cases\n", bench::FrameCases().size());
     std::fflush(stdout);
     return 0;
 }

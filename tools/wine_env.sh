@@ -1,0 +1,178 @@
+# Sourced by test.sh, sandbox.sh and the test runner: how Wine's 32-bit side runs on this
+# machine, and the environment every Wine command gets.
+#
+# Wine runs the test programs as 32-bit Linux processes. Some kernels run no 32-bit code
+# at all ("Exec format error"); there the 32-bit side runs under qemu-i386 user
+# emulation: binfmt_misc hands every i386 ELF program to qemu-i386-static, and a small
+# preload library (tools/emulation/wine_under_qemu.c) mends what Debian 12's qemu gets
+# wrong for Wine. KELVORA_EMULATE_32BIT=1 takes that path on a machine that could run
+# 32-bit code natively.
+#
+#   choose_32bit_mode BUILD_ROOT   decide (and set up emulation when needed); prints one
+#                                  line; stops with a message when emulation is needed
+#                                  but cannot be set up. Sets KELVORA_32BIT_MODE
+#                                  (native | emulated) and, when emulated,
+#                                  KELVORA_WINE_PRELOAD; both exported.
+#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once,
+#                                  starts its server
+#   stop_wine                      ends the server that start_wine started
+#   release_32bit_mode             removes the binfmt_misc entry again when only
+#                                  KELVORA_EMULATE_32BIT made this run register it
+#   with_wine_preload CMD...       runs CMD with the preload library when emulated
+
+binfmt_dir=/proc/sys/fs/binfmt_misc
+# The registration qemu's own binfmt configuration uses for i386 ELF executables.
+i386_binfmt_name=kelvora-i386
+i386_elf_magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+i386_elf_mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+qemu_i386=/usr/bin/qemu-i386-static
+# 1 when this run registered the entry only because KELVORA_EMULATE_32BIT asked for it.
+registered_for_this_run=0
+# The prefix whose server start_wine started, for stop_wine.
+started_prefix=
+
+wine_env_fail() {
+    echo "32-bit code: $*" >&2
+    exit 1
+}
+
+# The name of an enabled binfmt_misc entry that takes i386 ELF executables, if any: with
+# one, every 32-bit program runs through its interpreter, whatever the kernel could do.
+i386_binfmt_entry() {
+    local entry
+    [ -r "$binfmt_dir/status" ] && [ "$(cat "$binfmt_dir/status")" = enabled ] || return 1
+    for entry in "$binfmt_dir"/*; do
+        case "${entry##*/}" in register | status) continue ;; esac
+        [ -r "$entry" ] || continue
+        # Offset 0, class 32-bit (byte 4 = 01), machine 386 (bytes 18 and 19 = 03 00).
+        if awk '$1 == "enabled" { on = 1 } $1 == "offset" { offset = $2 }
+                $1 == "magic" { magic = $2 }
+                END { exit !(on && offset == 0 && substr(magic, 1, 10) == "7f454c4601" &&
+                             substr(magic, 37, 4) == "0300") }' "$entry"; then
+            echo "${entry##*/}"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Runs a 91-byte i386 executable that only exits (no libraries needed). It lives in the
+# build tree: /tmp may forbid running programs.
+runs_i386_program() {
+    local probe=$1/.probe-i386 status
+    mkdir -p "$1"
+    printf '%b' "$i386_elf_magic"'\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00' \
+        '\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00' \
+        '\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x5b\x00\x00\x00' \
+        '\x5b\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\x31\xdb\x31\xc0\x40\xcd\x80' \
+        >"$probe"
+    chmod +x "$probe"
+    ("$probe") 2>/dev/null
+    status=$?
+    rm -f "$probe"
+    return $status
+}
+
+register_i386_emulation() {
+    if [ ! -e "$binfmt_dir/register" ]; then
+        mount -t binfmt_misc binfmt_misc "$binfmt_dir" 2>/dev/null ||
+            wine_env_fail "$1, and binfmt_misc cannot be mounted at $binfmt_dir, so" \
+                "qemu-i386 cannot be registered to run 32-bit programs (a container" \
+                "without that file system?)."
+    fi
+    printf '%s' ":$i386_binfmt_name:M::$i386_elf_magic:$i386_elf_mask:$qemu_i386:F" \
+        >"$binfmt_dir/register" 2>/dev/null ||
+        wine_env_fail "registering qemu-i386 with binfmt_misc failed ($binfmt_dir/register)."
+}
+
+# Builds the preload library for both word sizes when its source is newer: the 64-bit
+# processes that Wine's scripts start inherit the preload variable as well.
+build_wine_preload() {
+    local root=$1 source triplet flags
+    source=$(dirname "${BASH_SOURCE[0]}")/emulation/wine_under_qemu.c
+    for triplet in i386-linux-gnu x86_64-linux-gnu; do
+        local library=$root/emulation/lib/$triplet/libwine_under_qemu.so
+        [ "$triplet" = i386-linux-gnu ] && flags=-m32 || flags=-m64
+        if [ ! -f "$library" ] || [ "$source" -nt "$library" ]; then
+            mkdir -p "${library%/*}"
+            gcc "$flags" -O2 -Wall -Wextra -shared -fPIC -o "$library" "$source" ||
+                wine_env_fail "building the preload library for qemu-i386 ($triplet) failed."
+        fi
+    done
+    # ld.so expands $LIB to lib/i386-linux-gnu or lib/x86_64-linux-gnu per process.
+    KELVORA_WINE_PRELOAD="$root/emulation/\$LIB/libwine_under_qemu.so"
+}
+
+choose_32bit_mode() {
+    local root=$1 entry
+    case "$root" in *[[:space:]:]*)
+        wine_env_fail "the build folder's path ($root) holds a blank or a colon," \
+            "which the preload variable cannot carry." ;;
+    esac
+    if entry=$(i386_binfmt_entry); then
+        # Registered before: 32-bit programs start, but through qemu.
+        ensure_packages gcc-multilib ||
+            wine_env_fail "gcc-multilib, needed to build the preload library for Wine under" \
+                "qemu-i386, could not be installed."
+    elif [ "${KELVORA_EMULATE_32BIT:-0}" != 1 ] && runs_i386_program "$root"; then
+        KELVORA_32BIT_MODE=native
+        KELVORA_WINE_PRELOAD=
+        export KELVORA_32BIT_MODE KELVORA_WINE_PRELOAD
+        echo "32-bit code runs native"
+        return 0
+    else
+        local why="this machine runs no 32-bit programs natively"
+        [ "${KELVORA_EMULATE_32BIT:-0}" != 1 ] || why="KELVORA_EMULATE_32BIT=1 asks for emulation"
+        [ "$(id -u)" -eq 0 ] ||
+            wine_env_fail "$why, so Wine's 32-bit side must run under qemu-i386; that needs" \
+                "a binfmt_misc registration, which only root can make. Run as root, or have" \
+                "root register $qemu_i386 for i386 ELF files."
+        ensure_packages qemu-user-static gcc-multilib ||
+            wine_env_fail "qemu-user-static and gcc-multilib, needed to run 32-bit code" \
+                "under emulation, could not be installed."
+        # Forced on a machine that runs 32-bit code itself: the entry is this run's alone.
+        if runs_i386_program "$root"; then registered_for_this_run=1; fi
+        register_i386_emulation "$why"
+        entry=$i386_binfmt_name
+        runs_i386_program "$root" ||
+            wine_env_fail "a 32-bit program does not start even with qemu-i386 registered" \
+                "($binfmt_dir/$entry)."
+    fi
+    build_wine_preload "$root"
+    KELVORA_32BIT_MODE=emulated
+    export KELVORA_32BIT_MODE KELVORA_WINE_PRELOAD
+    echo "32-bit code runs emulated with qemu-i386 (binfmt_misc entry $entry)"
+}
+
+release_32bit_mode() {
+    if [ "$registered_for_this_run" = 1 ] && [ -e "$binfmt_dir/$i386_binfmt_name" ]; then
+        echo -1 >"$binfmt_dir/$i386_binfmt_name"
+        registered_for_this_run=0
+    fi
+}
+
+with_wine_preload() {
+    if [ -n "${KELVORA_WINE_PRELOAD:-}" ]; then
+        LD_PRELOAD="$KELVORA_WINE_PRELOAD" "$@"
+    else
+        "$@"
+    fi
+}
+
+start_wine() {
+    export WINEPREFIX=$1
+    started_prefix=$1
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree=;mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix (once) ..."
+        with_wine_preload wineboot --init >"$2" 2>&1 </dev/null || true
+        with_wine_preload wineserver -w
+    fi
+    with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
+}
+
+stop_wine() {
+    [ -n "$started_prefix" ] || return 0
+    WINEPREFIX=$started_prefix with_wine_preload wineserver -k >/dev/null 2>&1 || true
+}
