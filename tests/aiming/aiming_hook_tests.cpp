@@ -564,5 +564,27 @@ TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrit
     }
 }
 
+TEST_F(AimingTest, APassWithoutAPlayerCharacterLeavesNobodyFacingTheCamera) {
+    struct NullCase {
+        const char* name;
+        bool focusedToo;  // the focused record has no character either
+    };
+    for (const NullCase c : {NullCase{"no character anywhere", true},
+                             NullCase{"focused record keeps its character", false}}) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=1"});
+        ReadyToAim();
+        Pass();
+        ASSERT_TRUE(FacesCamera());
+        GetPlayerCharacter::answer = [] { return nullptr; };
+        if (c.focusedToo) {
+            HostPlayerRecord0().character = nullptr;
+            Cam().mode = 16;  // the turn step runs without the weapon and lock rules
+        }
+        Pass();
+        EXPECT_FALSE(FacesCamera());
+    }
+}
+
 }  // namespace
 }  // namespace aiming_test

@@ -87,4 +87,13 @@ std::vector<uint32_t> AimingTest::SitesWritten(const std::vector<uint32_t>& site
 
 bool AimingTest::Aiming() const { return At<uint8_t>(AimingBranch) == JNE; }
 
+bool AimingTest::FacesCamera() {
+    std::vector<uint8_t> answers;
+    for (uint32_t site : RotationPredicateSites)
+        answers.push_back(uint8_t(EnterHostSite(site, 0, {}).eax));
+    const auto agreeing = std::count(answers.begin(), answers.end(), answers[0]);
+    EXPECT_EQ(size_t(agreeing), answers.size()) << "the rotation predicate sites disagree";
+    return answers[0] != 0;
+}
+
 }  // namespace aiming_test

@@ -22,6 +22,9 @@ constexpr uint32_t TorsoRoutine = 0x4EDDB0;
 constexpr uint32_t MouseAimBranchA = 0x468D09;
 constexpr uint32_t MouseAimBranchB = 0x468D92;
 constexpr uint32_t AimingBranch = 0x4D73DC;
+// The host calls at which the host asks whether the player character turns with the camera.
+constexpr uint32_t RotationPredicateSites[] = {0x4F2685, 0x469292, 0x4C7673,
+                                               0x4F03D5, 0x4D76CE, 0x45DB98};
 constexpr uint8_t JE = 0x74;
 constexpr uint8_t JNE = 0x75;
 
@@ -79,6 +82,9 @@ protected:
     SiteResult Pass();
     // What the last pass decided, read from the host branch it bends.
     bool Aiming() const;
+    // What the rotation predicate answers (the same at each of its sites): whether the
+    // last pass left the character facing the camera.
+    bool FacesCamera();
 
     // Whether the address lies in the loaded plug-in's image (a routine of the plug-in).
     bool InsidePlugin(uint32_t address) const;
