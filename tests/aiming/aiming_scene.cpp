@@ -65,7 +65,7 @@ void AimingTest::ReadyToAim() {
     PadAimHeld::answer = [](HostPad*) { return 1; };
 }
 
-SiteResult AimingTest::Pass() { return EnterHostSite(CameraStepSite, HostCameraAddress, {}); }
+SiteResult AimingTest::Pass() { return EnterHostSite(CameraStepSite, SiteCameraAddress, {}); }
 
 bool AimingTest::InsidePlugin(uint32_t address) const {
     const uint32_t base = uint32_t(uintptr_t(plugin->module()));

@@ -52,6 +52,10 @@ inline std::vector<uint32_t> JoinSites(std::initializer_list<std::vector<uint32_
 constexpr uint32_t OtherPadAddress = 0x9F6000;
 constexpr uint32_t TextureAddress = 0x9F7000;
 constexpr uint32_t SecondCharacterAddress = 0x9F8000;
+constexpr uint32_t ThirdCharacterAddress = 0x9F9000;
+// The object the host's call at 0x46D500 hands in as `this`: not the host camera, which
+// the hook must step whatever it is given.
+constexpr uint32_t SiteCameraAddress = 0x9FA000;
 
 constexpr uint32_t ControlsPageSize = 388;
 // The controls page record as the host's menu reads it, spelled out byte by byte.
@@ -78,7 +82,8 @@ protected:
     // and the follow cam mode 4: every aim condition holds.
     void ReadyToAim();
 
-    // One pass of the aiming hook, entered through the host's call at 0x46D500.
+    // One pass of the aiming hook, entered through the host's call at 0x46D500 with
+    // SiteCameraAddress as `this`.
     SiteResult Pass();
     // What the last pass decided, read from the host branch it bends.
     bool Aiming() const;
