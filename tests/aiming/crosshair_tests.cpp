@@ -175,6 +175,8 @@ TEST_F(CrosshairTest, SquareIsPlacedAroundTheCrosshairPointInWholeScaledPixels) 
         {1.5f, 640, 480, 0.5f, 0.5f, {298, 260, 340, 218}},   // 22.5 -> 22, 42
         {0.99f, 640, 480, 0.5f, 0.5f, {306, 253, 333, 226}},  // 14.85 -> 14, 27.72 -> 27
         {1.0f, 800, 600, 0.25f, 0.75f, {185, 463, 213, 435}},
+        // 1.4f x 15 = 20.99999964 rounds to 21 as a float (cut to 20 in double); 39.2 -> 39
+        {1.4f, 640, 480, 0.5f, 0.5f, {299, 258, 338, 219}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hudScale << " " << c.width << "x" << c.height);
