@@ -134,7 +134,13 @@ void TurnCharacter(HostCharacter& character, float heading) {
 // while aiming; ends the pose once when aiming stops.
 void TurnAndPose(float heading, int32_t stateAtDecision) {
     HostCharacter* character = HostGetPlayerCharacter();
-    if (character == nullptr || !StateGate(*character)) return;
+    if (character == nullptr) {
+        // Nobody to face the camera: the rotation predicate must not go on answering for a
+        // player the host no longer has.
+        bPlayerFacesCamera = 0;
+        return;
+    }
+    if (!StateGate(*character)) return;
     const int32_t weapon = CurrentWeaponType();
     const bool turnsToFire =
         FireHeld() == 1 && weapon != 2 && weapon != 3 && weapon != 7 && weapon != 8;

@@ -343,6 +343,18 @@ TEST_F(AimingTest, LockOnIsDroppedAndTakenByTheRulesOfThePadMode) {
 // What the turn step of a pass did to the player character.
 enum class TurnStep { Skipped, TurnAndPose, TurnAndEndPose, EndPoseOnly };
 
+void ExpectTurnStep(TurnStep outcome) {
+    using enum TurnStep;
+    const bool turns = outcome == TurnAndPose || outcome == TurnAndEndPose;
+    const bool ends = outcome == TurnAndEndPose || outcome == EndPoseOnly;
+    EXPECT_EQ(CharacterPreTurn::calls.size(), turns ? 1u : 0u);
+    EXPECT_EQ(MatrixSetHeading::calls.size(), turns ? 1u : 0u);
+    EXPECT_EQ(MatrixUpdate::calls.size(), outcome != Skipped ? 1u : 0u);
+    EXPECT_EQ(CharacterAimPose::calls.size(), outcome == TurnAndPose ? 1u : 0u);
+    EXPECT_EQ(CharacterAimEndA::calls.size(), ends ? 1u : 0u);
+    EXPECT_EQ(CharacterAimEndB::calls.size(), ends ? 1u : 0u);
+}
+
 struct TurnCase {
     const char* name;
     uint8_t controlLock;
@@ -398,14 +410,7 @@ TEST_F(AimingTest, TurnAndPoseFollowAimingFiringWeaponCamModeAndState) {
         PadAimHeld::answer = [&c](HostPad*) { return c.aimHeld ? 1 : 0; };
         PadFireHeld::answer = [&c](HostPad*) { return c.fireHeld ? 1 : 0; };
         Pass();
-        const bool turns = c.outcome == TurnAndPose || c.outcome == TurnAndEndPose;
-        const bool ends = c.outcome == TurnAndEndPose || c.outcome == EndPoseOnly;
-        EXPECT_EQ(CharacterPreTurn::calls.size(), turns ? 1u : 0u);
-        EXPECT_EQ(MatrixSetHeading::calls.size(), turns ? 1u : 0u);
-        EXPECT_EQ(MatrixUpdate::calls.size(), c.outcome != Skipped ? 1u : 0u);
-        EXPECT_EQ(CharacterAimPose::calls.size(), c.outcome == TurnAndPose ? 1u : 0u);
-        EXPECT_EQ(CharacterAimEndA::calls.size(), ends ? 1u : 0u);
-        EXPECT_EQ(CharacterAimEndB::calls.size(), ends ? 1u : 0u);
+        ExpectTurnStep(c.outcome);
     }
 }
 
@@ -561,6 +566,299 @@ TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrit
             EXPECT_EQ(calls, 0u);
         EXPECT_EQ(HostCamera().crosshairX, 0.5f);
         EXPECT_EQ(Seam().protectCalls.size(), 6u);
+    }
+}
+
+struct StepOrderCase {
+    const char* name;
+    Bridge bridge;
+    uint8_t mouseFlagBeforeStep;  // as the aim mode left it
+    uint8_t stepWrites;           // what the host's camera step makes of the flag
+    uint8_t branch;
+};
+
+// The host's camera step may change the mouse-aim flag itself: the aim mode is set before
+// it, and the branch bytes and the hand-control stamp are written after it.
+TEST_F(AimingTest, AimModeComesBeforeTheHostCameraStepAndBranchesAndStampAfterIt) {
+    const StepOrderCase cases[] = {
+        {"mouse aim, the step turns it off", Bridge::None, 1, 0, JNE},
+        {"pad aim, the step turns mouse aim on", Bridge::Active, 0, 1, JE},
+    };
+    for (const StepOrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=1"}, c.bridge);
+        At<int32_t>(HostTimeMsAddress) = 100000;
+        HostCam().handControlUntil = 7;
+        At<float>(HostMouseDeltaXAddress) = 1.0f;  // stamps the hand-control time
+        HostMouseAimFlag() = 9;
+        HostPadAimFlag() = 9;
+        struct Seen {
+            uint8_t mouseFlag, padFlag;
+            int32_t stamp;
+        } seen{};
+        CameraStep::answer = [&](HostCameraObject*) {
+            seen = {HostMouseAimFlag(), HostPadAimFlag(), HostCam().handControlUntil};
+            HostMouseAimFlag() = c.stepWrites;
+        };
+        Pass();
+        ASSERT_EQ(CameraStep::calls.size(), 1u);
+        EXPECT_EQ(seen.mouseFlag, c.mouseFlagBeforeStep);
+        EXPECT_EQ(seen.padFlag, 1 - c.mouseFlagBeforeStep);
+        EXPECT_EQ(seen.stamp, 7);
+        EXPECT_EQ(HostCam().handControlUntil, 101500);
+        EXPECT_EQ(HostMouseAimFlag(), c.stepWrites);
+        EXPECT_EQ(HostPadAimFlag(), 1 - c.mouseFlagBeforeStep);
+        EXPECT_EQ(At<uint8_t>(MouseAimBranchA), c.branch);
+        EXPECT_EQ(At<uint8_t>(MouseAimBranchB), c.branch);
+    }
+}
+
+struct StampQueryCase {
+    const char* name;
+    Bridge bridge;
+    std::function<void(HostWorld&)> change;
+    std::vector<uint32_t> queries;  // the stamp's host queries, in the order asked
+};
+
+TEST_F(AimingTest, StampAsksTheStickOnlyForAPadInUseAndTheAimInputOnlyAfterBothVehicleChecks) {
+    const StampQueryCase cases[] = {
+        {"pad not in use, stick pushed", Bridge::Inactive,
+         [](HostWorld&) { PadRightStickX::answer = [](HostPad*) { return 5; }; },
+         {GetPlayerVehicle::address, PadAimHeld::address}},
+        {"pad in use, stick pushed", Bridge::Active,
+         [](HostWorld&) { PadRightStickX::answer = [](HostPad*) { return 5; }; },
+         {PadRightStickX::address}},
+        {"on foot", Bridge::None, [](HostWorld&) {},
+         {GetPlayerVehicle::address, PadAimHeld::address}},
+        {"driving", Bridge::None,
+         [](HostWorld& w) { GetPlayerVehicle::answer = [&w] { return w.vehicle; }; },
+         {GetPlayerVehicle::address}},
+        {"controlling a vehicle", Bridge::None,
+         [](HostWorld& w) { HostFocusedPlayer().controlledVehicle = w.vehicle; }, {}},
+    };
+    for (const StampQueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=0"}, c.bridge);
+        c.change(world);
+        CallLog().clear();
+        Pass();
+        std::vector<uint32_t> queries;
+        for (uint32_t address : CallLog())
+            if (address != CameraStep::address) queries.push_back(address);
+        EXPECT_EQ(queries, c.queries);
+    }
+}
+
+struct StateChangeCase {
+    const char* name;
+    int32_t atDecision;  // the state the aim decision sees
+    int32_t atTurn;      // the state the host has moved to by the turn
+    bool fireHeld;
+    TurnStep outcome;
+};
+
+// The pose follows the state remembered at the aim decision; the turn's own state test
+// reads the state anew.
+TEST_F(AimingTest, PoseFollowsTheStateAtTheAimDecisionAndTheTurnTheStateReadAnew) {
+    using enum TurnStep;
+    const StateChangeCase cases[] = {
+        {"aiming from 0, then 16", 0, 16, false, TurnAndPose},
+        {"aiming from 16, then 0", 16, 0, false, TurnAndEndPose},
+        {"aiming from 0, then 18", 0, 18, false, Skipped},
+        {"firing from 18, then 0", 18, 0, true, TurnAndEndPose},
+    };
+    for (const StateChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=1"});
+        ReadyToAim();
+        Player().state = c.atDecision;
+        PadFireHeld::answer = [&c](HostPad*) { return c.fireHeld ? 1 : 0; };
+        // The host's angle is asked between the aim decision and the turn.
+        AngleOfVector::answer = [&](float, float) {
+            Player().state = c.atTurn;
+            return 0.0f;
+        };
+        Pass();
+        ASSERT_EQ(AngleOfVector::calls.size(), 1u);
+        EXPECT_EQ(Aiming(), c.atDecision != 18);
+        ExpectTurnStep(c.outcome);
+    }
+}
+
+// The focused player record (index 1 here) and HostGetPlayerCharacter name different
+// characters, and record 0 holds a third: the lock flag, the weapon and the controlled
+// vehicle come from the focused record, the state and every routine's character from
+// HostGetPlayerCharacter.
+struct TwoSourcesCase {
+    const char* name;
+    std::function<void(HostCharacter& focused, HostCharacter& player, HostCharacter& record0)>
+        change;
+    bool aims;
+    bool cameraStep;
+    bool released, acquired;
+    bool turns;
+};
+
+TEST_F(AimingTest, LockWeaponAndVehicleComeFromTheFocusedRecordStateAndTurnFromThePlayer) {
+    using Character = HostCharacter&;
+    auto weapon = [](int32_t focused, int32_t others) {
+        return [=](Character f, Character p, Character r) {
+            f.weapons[3].type = focused;
+            p.weapons[3].type = r.weapons[3].type = others;
+        };
+    };
+    auto lock = [](uint8_t focused, uint8_t others) {
+        return [=](Character f, Character p, Character r) {
+            f.targetLock = focused;
+            p.targetLock = r.targetLock = others;
+        };
+    };
+    auto state = [](int32_t player, int32_t others) {
+        return [=](Character f, Character p, Character r) {
+            p.state = player;
+            f.state = r.state = others;
+        };
+    };
+    auto secondState = [](int32_t player, int32_t others) {
+        return [=](Character f, Character p, Character r) {
+            p.secondState = player;
+            f.secondState = r.secondState = others;
+        };
+    };
+    constexpr bool T = true, F = false;
+    // clang-format off
+    const TwoSourcesCase cases[] = {
+        // name, change, aims, camera step, lock released, lock taken, turns
+        {"gun on the focused character only", weapon(Gun, 0),    T, T, F, T, T},
+        {"gun on the others only",            weapon(0, Gun),    F, T, F, F, F},
+        {"focused character locked",          lock(1, 0),        T, F, T, F, F},
+        {"the others locked",                 lock(0, 1),        T, T, F, T, T},
+        {"player in state 18",                state(18, 0),      F, T, F, F, F},
+        {"the others in state 18",            state(0, 18),      T, T, F, T, T},
+        {"player's second state 4",           secondState(4, 0), F, T, F, F, F},
+        {"the others' second state 4",        secondState(0, 4), T, T, F, T, T},
+        {"record 0 controls a vehicle",
+         [this](Character, Character, Character) {
+             HostPlayerRecord0().controlledVehicle = world.vehicle;
+         },                                                      T, T, F, T, T},
+        {"focused record controls a vehicle",
+         [this](Character, Character, Character) {
+             Ptr<HostPlayerRecord>(HostPlayerInfoAddress)[1].controlledVehicle = world.vehicle;
+         },                                                      F, T, F, F, F},
+    };
+    // clang-format on
+    for (const TwoSourcesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=1"});
+        HostCharacter& record0 = Player();
+        HostCharacter& focused = *Ptr<HostCharacter>(SecondCharacterAddress);
+        HostCharacter& player = *Ptr<HostCharacter>(ThirdCharacterAddress);
+        Ptr<HostPlayerRecord>(HostPlayerInfoAddress)[1].character = &focused;
+        At<uint8_t>(HostPlayerIndexAddress) = 1;
+        GetPlayerCharacter::answer = [&player] { return &player; };
+        ReadyToAim();
+        for (HostCharacter* character : {&record0, &focused, &player}) {
+            character->currentWeaponSlot = 3;
+            character->weapons[3].type = Gun;
+        }
+        At<float>(HostMouseDeltaXAddress) = c.released ? 1.0f : 0.0f;
+        PadLockRequestA::answer = [](HostPad*) { return true; };
+        GetPlayerHeading::answer = [] { return 1.25f; };
+        c.change(focused, player, record0);
+        Pass();
+
+        EXPECT_EQ(Aiming(), c.aims);
+        ASSERT_EQ(CameraStep::calls.size(), c.cameraStep ? 1u : 0u);
+        if (c.cameraStep) {
+            EXPECT_EQ(std::get<0>(CameraStep::calls[0]), &HostCamera());
+        }
+        ASSERT_EQ(CharacterReleaseLock::calls.size(), c.released ? 1u : 0u);
+        if (c.released) {
+            EXPECT_EQ(std::get<0>(CharacterReleaseLock::calls[0]), &player);
+        }
+        ASSERT_EQ(CharacterAcquireLock::calls.size(), c.acquired ? 1u : 0u);
+        if (c.acquired) {
+            EXPECT_EQ(std::get<0>(CharacterAcquireLock::calls[0]), &player);
+        }
+        ASSERT_EQ(CharacterPreTurn::calls.size(), c.turns ? 1u : 0u);
+        if (c.turns) {
+            EXPECT_EQ(std::get<0>(CharacterPreTurn::calls[0]), &player);
+            EXPECT_EQ(std::get<0>(MatrixSetHeading::calls[0]), &player.entity.placement);
+            EXPECT_EQ(player.heading, 1.25f);
+            EXPECT_EQ(focused.heading, 0.0f);
+            EXPECT_EQ(record0.heading, 0.0f);
+        }
+        for (const auto& call : MatrixUpdate::calls)
+            EXPECT_EQ(std::get<0>(call), &player.entity.placement);
+        for (const auto& call : CharacterAimPose::calls) EXPECT_EQ(std::get<0>(call), &player);
+        for (const auto& call : CharacterAimEndA::calls) EXPECT_EQ(std::get<0>(call), &player);
+        for (const auto& call : CharacterAimEndB::calls) EXPECT_EQ(std::get<0>(call), &player);
+    }
+}
+
+// The facing flag (seen through the rotation predicate) and the aim-end latch over a run of
+// passes: the failed turn conditions clear both, a turn for firing alone sets the facing
+// flag, a failed state test in the turn step leaves both as they were.
+TEST_F(AimingTest, FacingFlagAndAimEndLatchFollowTurnsAndSurviveAFailedStateTest) {
+    Start({"bProcess_FollowPed=1"});
+    ReadyToAim();
+    struct Frame {
+        const char* name;
+        bool aimHeld, fireHeld;
+        int16_t camMode;
+        int32_t state;
+        bool faces;
+        size_t ends;  // aim-end runs so far
+    };
+    // clang-format off
+    const Frame frames[] = {
+        // name, aim input, fire input, cam mode, state, faces the camera, ends
+        {"aiming",                            true,  false, 4, 0,  true,  0},
+        {"cam mode 5: turn conditions fail",  true,  false, 5, 0,  false, 0},
+        {"firing alone",                      false, true,  4, 0,  true,  1},
+        {"neither",                           false, false, 4, 0,  false, 1},
+        {"aiming again",                      true,  false, 4, 0,  true,  1},
+        {"state 18 while facing",             true,  false, 4, 18, true,  1},
+        {"neither, state 0",                  false, false, 4, 0,  false, 2},
+        {"state 18 while ended",              false, true,  4, 18, false, 2},
+        {"neither, after the state test",     false, false, 4, 0,  false, 2},
+        {"cam mode 5 again",                  false, false, 5, 0,  false, 2},
+        {"neither, after the failed turn",    false, false, 4, 0,  false, 3},
+    };
+    // clang-format on
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        const bool aimHeld = frame.aimHeld, fireHeld = frame.fireHeld;
+        PadAimHeld::answer = [aimHeld](HostPad*) { return aimHeld ? 1 : 0; };
+        PadFireHeld::answer = [fireHeld](HostPad*) { return fireHeld ? 1 : 0; };
+        Cam().mode = frame.camMode;
+        Player().state = frame.state;
+        Pass();
+        EXPECT_EQ(FacesCamera(), frame.faces);
+        EXPECT_EQ(CharacterAimEndA::calls.size(), frame.ends);
+        EXPECT_EQ(CharacterAimEndB::calls.size(), frame.ends);
+    }
+}
+
+TEST_F(AimingTest, APassWithoutAPlayerCharacterLeavesNobodyFacingTheCamera) {
+    struct NullCase {
+        const char* name;
+        bool focusedToo;  // the focused record has no character either
+    };
+    for (const NullCase c : {NullCase{"no character anywhere", true},
+                             NullCase{"focused record keeps its character", false}}) {
+        SCOPED_TRACE(c.name);
+        Start({"bProcess_FollowPed=1"});
+        ReadyToAim();
+        Pass();
+        ASSERT_TRUE(FacesCamera());
+        GetPlayerCharacter::answer = [] { return nullptr; };
+        if (c.focusedToo) {
+            HostPlayerRecord0().character = nullptr;
+            Cam().mode = 16;  // the turn step runs without the weapon and lock rules
+        }
+        Pass();
+        EXPECT_FALSE(FacesCamera());
     }
 }
 

@@ -65,7 +65,7 @@ void AimingTest::ReadyToAim() {
     PadAimHeld::answer = [](HostPad*) { return 1; };
 }
 
-SiteResult AimingTest::Pass() { return EnterHostSite(CameraStepSite, HostCameraAddress, {}); }
+SiteResult AimingTest::Pass() { return EnterHostSite(CameraStepSite, SiteCameraAddress, {}); }
 
 bool AimingTest::InsidePlugin(uint32_t address) const {
     const uint32_t base = uint32_t(uintptr_t(plugin->module()));
@@ -86,5 +86,14 @@ std::vector<uint32_t> AimingTest::SitesWritten(const std::vector<uint32_t>& site
 }
 
 bool AimingTest::Aiming() const { return At<uint8_t>(AimingBranch) == JNE; }
+
+bool AimingTest::FacesCamera() {
+    std::vector<uint8_t> answers;
+    for (uint32_t site : RotationPredicateSites)
+        answers.push_back(uint8_t(EnterHostSite(site, 0, {}).eax));
+    const auto agreeing = std::count(answers.begin(), answers.end(), answers[0]);
+    EXPECT_EQ(size_t(agreeing), answers.size()) << "the rotation predicate sites disagree";
+    return answers[0] != 0;
+}
 
 }  // namespace aiming_test

@@ -22,6 +22,9 @@ constexpr uint32_t TorsoRoutine = 0x4EDDB0;
 constexpr uint32_t MouseAimBranchA = 0x468D09;
 constexpr uint32_t MouseAimBranchB = 0x468D92;
 constexpr uint32_t AimingBranch = 0x4D73DC;
+// The host calls at which the host asks whether the player character turns with the camera.
+constexpr uint32_t RotationPredicateSites[] = {0x4F2685, 0x469292, 0x4C7673,
+                                               0x4F03D5, 0x4D76CE, 0x45DB98};
 constexpr uint8_t JE = 0x74;
 constexpr uint8_t JNE = 0x75;
 
@@ -49,6 +52,10 @@ inline std::vector<uint32_t> JoinSites(std::initializer_list<std::vector<uint32_
 constexpr uint32_t OtherPadAddress = 0x9F6000;
 constexpr uint32_t TextureAddress = 0x9F7000;
 constexpr uint32_t SecondCharacterAddress = 0x9F8000;
+constexpr uint32_t ThirdCharacterAddress = 0x9F9000;
+// The object the host's call at 0x46D500 hands in as `this`: not the host camera, which
+// the hook must step whatever it is given.
+constexpr uint32_t SiteCameraAddress = 0x9FA000;
 
 constexpr uint32_t ControlsPageSize = 388;
 // The controls page record as the host's menu reads it, spelled out byte by byte.
@@ -75,10 +82,14 @@ protected:
     // and the follow cam mode 4: every aim condition holds.
     void ReadyToAim();
 
-    // One pass of the aiming hook, entered through the host's call at 0x46D500.
+    // One pass of the aiming hook, entered through the host's call at 0x46D500 with
+    // SiteCameraAddress as `this`.
     SiteResult Pass();
     // What the last pass decided, read from the host branch it bends.
     bool Aiming() const;
+    // What the rotation predicate answers (the same at each of its sites): whether the
+    // last pass left the character facing the camera.
+    bool FacesCamera();
 
     // Whether the address lies in the loaded plug-in's image (a routine of the plug-in).
     bool InsidePlugin(uint32_t address) const;

@@ -21,6 +21,7 @@ protected:
         if (!aims) PadAimHeld::answer = [](HostPad*) { return 0; };
         Pass();
         ASSERT_EQ(Aiming(), aims);
+        GetPlayerVehicle::calls.clear();  // the pass asked too; only the crosshair's count
         At<int32_t>(HostViewWidthAddress) = 640;
         At<int32_t>(HostViewHeightAddress) = 480;
         At<float>(HostHudScaleAddress) = 1.0f;
@@ -67,7 +68,8 @@ struct RefusalCase {
     bool aims;
     std::function<void(HostWorld&)> change;
     bool draws;
-    bool asksPad;  // reached the sixth condition
+    bool asksVehicle;  // reached the third condition
+    bool asksPad;      // reached the sixth condition
 };
 
 TEST_F(CrosshairTest, NothingIsDrawnWhenAnyConditionFailsAndLaterOnesAreNotAsked) {
@@ -78,37 +80,40 @@ TEST_F(CrosshairTest, NothingIsDrawnWhenAnyConditionFailsAndLaterOnesAreNotAsked
         };
     };
     const RefusalCase cases[] = {
-        {"everything holds", true, [](HostWorld&) {}, true, true},
+        {"everything holds", true, [](HostWorld&) {}, true, true, true},
         {"controlling a vehicle", true,
-         [](HostWorld& w) { HostFocusedPlayer().controlledVehicle = w.vehicle; }, false, false},
+         [](HostWorld& w) { HostFocusedPlayer().controlledVehicle = w.vehicle; }, false, false,
+         false},
         {"driving", true,
-         [](HostWorld& w) { GetPlayerVehicle::answer = [&w] { return w.vehicle; }; }, false, false},
-        {"not aiming", false, [](HostWorld&) {}, false, false},
-        {"active cam in mode 16", true, [](HostWorld&) { HostCam().mode = 16; }, false, false},
+         [](HostWorld& w) { GetPlayerVehicle::answer = [&w] { return w.vehicle; }; }, false, true,
+         false},
+        {"not aiming", false, [](HostWorld&) {}, false, true, false},
+        {"active cam in mode 16", true, [](HostWorld&) { HostCam().mode = 16; }, false, true,
+         false},
         {"second cam active, in mode 7", true,
          [](HostWorld&) {
              HostCamera().activeCam = 1;
              HostCamera().cams[1].mode = 7;
          },
-         false, false},
+         false, true, false},
         {"second cam active, in mode 4", true,
          [](HostWorld&) {
              HostCamera().activeCam = 1;
              HostCamera().cams[1].mode = 4;
              HostCam().mode = 16;
          },
-         true, true},
-        {"control locked on the pad asked for", true, otherPad(1), false, true},
+         true, true, true},
+        {"control locked on the pad asked for", true, otherPad(1), false, true, true},
         {"control free on the pad asked for", true,
          [&](HostWorld& w) {
              otherPad(0)(w);
              HostPad0().controlLock = 1;
          },
-         true, true},
+         true, true, true},
         {"no pad", true, [](HostWorld&) { GetPad::answer = [](int32_t) { return nullptr; }; },
-         false, true},
+         false, true, true},
         {"no player character", true, [](HostWorld&) { HostPlayerRecord0().character = nullptr; },
-         false, true},
+         false, true, true},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +125,7 @@ TEST_F(CrosshairTest, NothingIsDrawnWhenAnyConditionFailsAndLaterOnesAreNotAsked
             EXPECT_TRUE(QuadSetupFromRect::calls.empty());
             EXPECT_TRUE(DrawStateSet::calls.empty());
         }
+        EXPECT_EQ(GetPlayerVehicle::calls.size(), c.asksVehicle ? 1u : 0u);
         EXPECT_EQ(GetPad::calls.size(), c.asksPad ? 1u : 0u);
         if (c.asksPad) {
             EXPECT_EQ(GetPad::calls[0], std::make_tuple(0));
@@ -175,6 +181,8 @@ TEST_F(CrosshairTest, SquareIsPlacedAroundTheCrosshairPointInWholeScaledPixels) 
         {1.5f, 640, 480, 0.5f, 0.5f, {298, 260, 340, 218}},   // 22.5 -> 22, 42
         {0.99f, 640, 480, 0.5f, 0.5f, {306, 253, 333, 226}},  // 14.85 -> 14, 27.72 -> 27
         {1.0f, 800, 600, 0.25f, 0.75f, {185, 463, 213, 435}},
+        // 1.4f x 15 = 20.99999964 rounds to 21 as a float (cut to 20 in double); 39.2 -> 39
+        {1.4f, 640, 480, 0.5f, 0.5f, {299, 258, 338, 219}},
     };
     for (const RectCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hudScale << " " << c.width << "x" << c.height);

@@ -177,6 +177,8 @@ TEST_F(AimingTest, WalkOverridesHalveTheDirectionWordsAndScaleThemWhileTheWalkKe
         {3,   0,   Held,    0},
         {0,   3,   Up,      -1},   // -1.5 cut toward zero
         {255, 0,   Toggled, 127},  // only the high bit counts as held
+        {14,  9,   Held,    0},    // 5.5999999 - 3.6000001 = 1.9999998 halved: 0.99999988
+                                   // (in double: 1.0000000149, that is 1)
     };
     // clang-format on
     Start({"keyWalk=0x12"});

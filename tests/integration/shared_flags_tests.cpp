@@ -28,6 +28,16 @@ protected:
         return EnterHostSite(OnFootCameraSite, Addr(&Cam()), {Addr(&target), Bits(0.0f), 0, 0});
     }
     bool Predicate(uint32_t site) { return (EnterHostSite(site, 0, {}).eax & 0xFF) != 0; }
+    // The shoulder check is the aiming camera's first line of sight: a wall there.
+    static void WallAtTheShoulder() {
+        LineOfSight::answer = [](const Vector3* start, const Vector3*, HostColPoint* hit,
+                                 HostEntity**, bool, bool, bool, bool, bool, bool, bool) {
+            const bool first = LineOfSight::calls.size() == 1;
+            if (first) hit->position = *start;
+            return first;
+        };
+        LineOfSight::calls.clear();
+    }
     bool CrosshairDrawn() {
         SubmitVertices2D::calls.clear();
         EnterHostSite(CrosshairSite, 0, {});
@@ -75,20 +85,26 @@ TEST_F(SharedFlagsTest, ABlockedShoulderHidesTheCrosshairUntilItClears) {
     ASSERT_TRUE(Aiming());
     EXPECT_TRUE(CrosshairDrawn());
 
-    // The shoulder check is the aiming camera's first line of sight: a wall there.
-    LineOfSight::answer = [](const Vector3* start, const Vector3*, HostColPoint* hit,
-                             HostEntity**, bool, bool, bool, bool, bool, bool, bool) {
-        const bool first = LineOfSight::calls.size() == 1;
-        if (first) hit->position = *start;
-        return first;
-    };
-    LineOfSight::calls.clear();
+    WallAtTheShoulder();
     OnFootCameraFrame();
     EXPECT_FALSE(CrosshairDrawn());
 
     LineOfSight::answer = nullptr;
     OnFootCameraFrame();
     EXPECT_TRUE(CrosshairDrawn());
+}
+
+TEST_F(SharedFlagsTest, ABlockedShoulderRefusesTheCrosshairBeforeTheHostIsAskedForAVehicle) {
+    ReadyToAim();
+    Pass();
+    ASSERT_TRUE(Aiming());
+    WallAtTheShoulder();
+    OnFootCameraFrame();
+    GetPlayerVehicle::calls.clear();
+    GetPad::calls.clear();
+    EXPECT_FALSE(CrosshairDrawn());
+    EXPECT_TRUE(GetPlayerVehicle::calls.empty());
+    EXPECT_TRUE(GetPad::calls.empty());
 }
 
 }  // namespace
