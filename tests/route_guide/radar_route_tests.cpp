@@ -121,6 +121,10 @@ TYPED_TEST(RouteTest, ASegmentIsDrawnWhenOneEndIsWithinRadius1_2) {
         {{1.19999f, 0.0f}, {1.3f, 0.0f}, true},
         {{2.0f, 2.0f}, {0.6f, 0.9f}, true},    // 1.17
         {{2.0f, 2.0f}, {0.8f, 0.9f}, false},   // 1.45
+        // The 32-bit sum against the exact one: 1.43999994 (inside) where the exact sum is
+        // 1.4400000012, and 1.44000006 (outside) where it is 1.4399999992.
+        {{1.18823135f, 0.167649224f}, {1.3f, 0.0f}, true},
+        {{0.842785478f, 0.854232192f}, {1.3f, 0.0f}, false},
     };
     this->UseBlip();
     for (const Case& c : cases) {
@@ -347,6 +351,8 @@ TYPED_TEST(RouteTest, MarkerOnlyStrictlyInsideTheRadarDisc) {
         {{0.6f, 0.7f}, true, {380.0f, 170.0f}},
         {{0.0f, 0.0f}, true, {320.0f, 240.0f}},
         {{-0.99f, 0.0f}, true, {221.0f, 240.0f}},
+        // The 32-bit sum rounds up to 1.0 from an exact 0.99999999997.
+        {{0.893599927f, 0.448864311f}, false, {}},
     };
     this->SelectMode(Hospital);  // area 1: (1144.25, -596.875, 14.9144)
     this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
@@ -453,7 +459,7 @@ TYPED_TEST(RouteTest, MaskCoversEverythingButTheRadarSquare) {
     }
 }
 
-TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepBeforeTheRoute) {
+TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepThenTheRouteThenTheMarker) {
     using Host = TypeParam;
     // As in the host: the frame call lies inside the radar draw step.
     Host::RadarDrawStep::answer = [this](uint32_t) {
@@ -474,6 +480,9 @@ TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepBeforeTheRoute) {
     EXPECT_LT(this->PositionOf(Host::SecondaryStateSet::address),
               this->PositionOf(Host::GetPlayerVehicle::address));
     EXPECT_EQ(Host::DrawRadarMarker::calls.size(), 1u);
+    // The fifth submit is the route's.
+    EXPECT_LT(this->PositionOf(Host::SubmitVertices2D::address, 4),
+              this->PositionOf(Host::DrawRadarMarker::address));
 }
 
 }  // namespace
