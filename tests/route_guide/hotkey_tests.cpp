@@ -81,11 +81,15 @@ TYPED_TEST(HotkeyTest, AltWithoutANumpadKeyKeepsTheModeAndIgnoresPageKeys) {
 }
 
 TYPED_TEST(HotkeyTest, OnlyAHighByteOf0xFFCountsAsHeld) {
-    // The toggle bit alone is not a held key.
-    Seam().keyStates[VK_MENU] = 0x0001;
+    // The toggle bit alone is not a held key, nor is the sign bit without the rest of the
+    // high byte.
     Seam().keyStates[VK_NUMPAD5] = int16_t(0xFF81);
-    this->Frame();
-    EXPECT_TRUE(this->texts.empty());
+    for (int16_t alt : {int16_t(0x0001), int16_t(0x8000), int16_t(0xFE00)}) {
+        Seam().keyStates[VK_MENU] = alt;
+        this->texts.clear();
+        this->Frame();
+        EXPECT_TRUE(this->texts.empty()) << std::hex << alt;
+    }
     Seam().keyStates[VK_MENU] = int16_t(0xFF81);
     this->Frame();
     ASSERT_EQ(this->texts.size(), 1u);
@@ -95,6 +99,7 @@ TYPED_TEST(HotkeyTest, OnlyAHighByteOf0xFFCountsAsHeld) {
 TYPED_TEST(HotkeyTest, PageKeysStepAroundTheRing) {
     const std::vector<KeyCase> cases = {
         {Disabled, {VK_NEXT}, Default},    {Default, {VK_PRIOR}, Disabled},
+        {FireStation, {VK_NEXT}, Disabled},
         {Police, {VK_NEXT}, FireStation},  {Police, {VK_PRIOR}, Hospital},
         {Safehouse, {VK_NEXT, VK_PRIOR}, PayNSpray},  // Page Down wins
     };
@@ -115,6 +120,13 @@ TYPED_TEST(HotkeyTest, HeldPageDownStepsAtMostOncePer301Ms) {
     EXPECT_EQ(this->FrameWith(601, {VK_NEXT}), ModeTexts[Safehouse]);
     EXPECT_EQ(this->FrameWith(602, {VK_NEXT}), ModeTexts[PayNSpray]);
     EXPECT_EQ(this->FrameWith(903, {VK_PRIOR}), ModeTexts[Safehouse]);
+}
+
+TYPED_TEST(HotkeyTest, OnlyAPageKeyStepRestartsThePageKeyGuard) {
+    EXPECT_EQ(this->FrameWith(10000, {VK_NEXT}), ModeTexts[Safehouse]);
+    // A change by Alt 100 ms later leaves the guard counting from 10000.
+    EXPECT_EQ(this->FrameWith(10100, {VK_MENU, VK_NUMPAD5}), ModeTexts[Hospital]);
+    EXPECT_EQ(this->FrameWith(10301, {VK_NEXT}), ModeTexts[Police]);
 }
 
 TYPED_TEST(HotkeyTest, ChangeSoundIsHeldBackFor250Ms) {
@@ -142,6 +154,12 @@ TYPED_TEST(HotkeyTest, DisabledIsShownWithoutASound) {
     EXPECT_EQ(this->FrameWith(11999, {}), ModeTexts[Disabled]);
     EXPECT_EQ(this->FrameWith(12000, {}), "");
     EXPECT_EQ(this->Sounds(), 0u);
+    // Nor does it hold back the next sound: 100 ms after Disabled, 500 after the last sound.
+    this->FrameWith(12100, {VK_MENU, VK_NUMPAD1});
+    EXPECT_EQ(this->Sounds(), 1u);
+    this->FrameWith(12500, {VK_MENU, VK_SUBTRACT});
+    this->FrameWith(12600, {VK_MENU, VK_NUMPAD2});
+    EXPECT_EQ(this->Sounds(), 2u);
 }
 
 TYPED_TEST(HotkeyTest, SelectingTheCurrentModeAgainChangesNothing) {

@@ -3,6 +3,11 @@
 //
 // The scene's radar space is the world's x and y; the screen is 100 pixels per radar unit
 // around (320, 240) with y downwards; the route is 1400 / 350 = 4 pixels wide.
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <sstream>
+
 #include "tests/route_guide/gps_host.h"
 
 namespace {
@@ -116,6 +121,10 @@ TYPED_TEST(RouteTest, ASegmentIsDrawnWhenOneEndIsWithinRadius1_2) {
         {{1.19999f, 0.0f}, {1.3f, 0.0f}, true},
         {{2.0f, 2.0f}, {0.6f, 0.9f}, true},    // 1.17
         {{2.0f, 2.0f}, {0.8f, 0.9f}, false},   // 1.45
+        // The 32-bit sum against the exact one: 1.43999994 (inside) where the exact sum is
+        // 1.4400000012, and 1.44000006 (outside) where it is 1.4399999992.
+        {{1.18823135f, 0.167649224f}, {1.3f, 0.0f}, true},
+        {{0.842785478f, 0.854232192f}, {1.3f, 0.0f}, false},
     };
     this->UseBlip();
     for (const Case& c : cases) {
@@ -170,6 +179,114 @@ TYPED_TEST(RouteTest, BandCornersOfHorizontalAndVerticalSegments) {
         ASSERT_EQ(this->quads.size(), 1u);
         this->ExpectCorners(this->quads[0], c.corners);
     }
+}
+
+// With the segment starting at the screen's origin the first and third corners are the
+// half-width offsets themselves, so float steps far below the pixel show.
+TYPED_TEST(RouteTest, BandOffsetsAreTheExactFloats) {
+    using Host = TypeParam;
+    // 128 pixels per radar unit, no flip: every point below converts exactly.
+    Host::RadarToScreen::answer = [](Point2* screen, const Point2* radar) {
+        const Point2 in = *radar;
+        *screen = {128.0f * in.x, 128.0f * in.y};
+    };
+    struct Case {
+        const char* name;
+        Point2 b;  // screen; a is (0, 0)
+        std::array<float, 8> corners;
+    };
+    const Case cases[] = {
+        // Level: the normals are 1.5707963 either side of 0, which falls short of a quarter
+        // turn by 2.6794897e-8 rad; cos(1.5707963) * 2 = 5.3589793e-8 (a full quarter turn
+        // would give 1.2e-16).
+        {"level", {100.0f, 0.0f},
+         {5.35897939e-8f, 2.0f, 100.0f, 2.0f, 5.35897939e-8f, -2.0f, 100.0f, -2.0f}},
+        // atan2(1, 128) = 0.0078123410601 rounds to the float 0.0078123407438; the normals
+        // from the float give u2.x = -0.0156244701 where the unrounded direction gives
+        // -0.0156244691 and a full quarter turn -0.0156245232.
+        {"shallow", {128.0f, 1.0f},
+         {-0.0156244701f, 1.99993896f, 127.984375f, 2.99993896f, 0.0156245772f, -1.99993896f,
+          128.015625f, -0.999938965f}},
+    };
+    this->UseBlip();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        this->SetRoute({{0.0f, 0.0f}, {c.b.x / 128.0f, c.b.y / 128.0f}});
+        this->Forget();
+        this->Frame();
+        ASSERT_EQ(this->quads.size(), 1u);
+        this->ExpectCorners(this->quads[0], c.corners, 0.0f);
+    }
+}
+
+// The band's corners for segments of every direction and length the screen can hold, as
+// the C runtime's atan2, cos and sin give them by the steps of the band: the direction in
+// double rounded to a float, the normals 1.5707963 either side in double, each offset
+// rounded to a float and added to the ends in floats.
+TYPED_TEST(RouteTest, BandMatchesTheCRuntimeOverTheScreen) {
+    using Host = TypeParam;
+    constexpr int Nodes = 200;
+    constexpr float PerNode = 1.0f / 256.0f;  // node i lies at radar (i / 256, 0)
+    std::vector<Point2> screen(Nodes);
+    Host::RadarToScreen::answer = [&screen](Point2* out, const Point2* radar) {
+        *out = screen.at(size_t(radar->x / PerNode));
+    };
+    std::vector<Point2> radar;
+    for (int i = 0; i < Nodes; ++i) radar.push_back({float(i) * PerNode, 0.0f});
+    this->UseBlip();
+    this->SetRoute(radar);
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> anywhere(-3000.0f, 5000.0f);
+    std::uniform_real_distribution<float> step(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> hair(-1e-3f, 1e-3f);
+    std::uniform_int_distribution<int> shape(0, 7);
+    const float divisors[] = {350.0f, 175.0f, 700.0f, 1400.0f, 233.3f, 91.7f, 5000.0f};
+    std::string firstMismatch;
+    int mismatches = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        screen[0] = {anywhere(random), anywhere(random)};
+        for (int i = 1; i < Nodes; ++i) {
+            const Point2 p = screen[i - 1];
+            switch (shape(random)) {
+                case 0: screen[i] = {anywhere(random), anywhere(random)}; break;
+                case 1: screen[i] = {p.x + step(random), p.y}; break;  // level
+                case 2: screen[i] = {p.x, p.y + step(random)}; break;  // upright
+                case 3: screen[i] = {p.x + step(random), p.y + hair(random)}; break;
+                case 4: screen[i] = {p.x + hair(random), p.y + step(random)}; break;
+                case 5: screen[i] = p; break;  // no length
+                default: screen[i] = {p.x + step(random), p.y + step(random)}; break;
+            }
+        }
+        const float divisor = divisors[frame % std::size(divisors)];
+        At<float>(Host::RouteWidthDivisor) = divisor;
+        this->Forget();
+        this->Frame();
+        ASSERT_EQ(this->quads.size(), size_t(Nodes - 1));
+
+        const float half = float(1400.0 / double(divisor)) * 0.5f;
+        for (int i = 0; i + 1 < Nodes; ++i) {
+            const Point2 a = screen[i], b = screen[i + 1];
+            const double direction =
+                float(std::atan2(double(b.y) - double(a.y), double(b.x) - double(a.x)));
+            const double n1 = direction - 1.5707963, n2 = direction + 1.5707963;
+            const float u1x = float(std::cos(n1) * half), u1y = float(std::sin(n1) * half);
+            const float u2x = float(std::cos(n2) * half), u2y = float(std::sin(n2) * half);
+            const std::array<float, 8> expected = {a.x + u2x, a.y + u2y, b.x + u2x, b.y + u2y,
+                                                   a.x + u1x, a.y + u1y, b.x + u1x, b.y + u1y};
+            if (this->quads[i].corners == expected) continue;
+            if (mismatches++ == 0) {
+                std::ostringstream text;
+                text.precision(9);
+                text << "(" << a.x << ", " << a.y << ") to (" << b.x << ", " << b.y
+                     << ") half width " << half << ":";
+                for (size_t k = 0; k < 8; ++k)
+                    text << " " << this->quads[i].corners[k] << "/" << expected[k];
+                firstMismatch = text.str();
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "first: " << firstMismatch;
 }
 
 TYPED_TEST(RouteTest, WidthIs1400OverTheHostDivisor) {
@@ -234,6 +351,8 @@ TYPED_TEST(RouteTest, MarkerOnlyStrictlyInsideTheRadarDisc) {
         {{0.6f, 0.7f}, true, {380.0f, 170.0f}},
         {{0.0f, 0.0f}, true, {320.0f, 240.0f}},
         {{-0.99f, 0.0f}, true, {221.0f, 240.0f}},
+        // The 32-bit sum rounds up to 1.0 from an exact 0.99999999997.
+        {{0.893599927f, 0.448864311f}, false, {}},
     };
     this->SelectMode(Hospital);  // area 1: (1144.25, -596.875, 14.9144)
     this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
@@ -340,7 +459,7 @@ TYPED_TEST(RouteTest, MaskCoversEverythingButTheRadarSquare) {
     }
 }
 
-TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepBeforeTheRoute) {
+TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepThenTheRouteThenTheMarker) {
     using Host = TypeParam;
     // As in the host: the frame call lies inside the radar draw step.
     Host::RadarDrawStep::answer = [this](uint32_t) {
@@ -361,6 +480,9 @@ TYPED_TEST(RouteTest, MaskIsDrawnInsideTheRadarStepBeforeTheRoute) {
     EXPECT_LT(this->PositionOf(Host::SecondaryStateSet::address),
               this->PositionOf(Host::GetPlayerVehicle::address));
     EXPECT_EQ(Host::DrawRadarMarker::calls.size(), 1u);
+    // The fifth submit is the route's.
+    EXPECT_LT(this->PositionOf(Host::SubmitVertices2D::address, 4),
+              this->PositionOf(Host::DrawRadarMarker::address));
 }
 
 }  // namespace

@@ -145,8 +145,24 @@ TYPED_TEST(TargetTest, DistanceCountsHeightToo) {
     this->ExpectDestination({0.0f, 0.0f, 100.0f});
 }
 
+// The same three offsets in two orders are exactly as far, but not in floats added from z
+// to x: (38.5² + 82.3²) + 72.3² gives 13482.832, (72.3² + 82.3²) + 38.5² gives 13482.831.
+// Added from x the first blip would be nearer; in double the two would tie and the first
+// would stay.
+TYPED_TEST(TargetTest, DistanceIsAddedInFloatsFromZToX) {
+    this->SetBlip(0, {.own = {72.3f, 82.3f, 38.5f}});
+    this->SetBlip(1, {.own = {38.5f, 82.3f, 72.3f}});
+    this->BlipFrame();
+    this->ExpectDestination({38.5f, 82.3f, 72.3f});
+}
+
 TYPED_TEST(TargetTest, BlipsBeyondTheSearchLimitAreNotTaken) {
     this->SetBlip(0, {.own = {100000.0f, 0.0f, 0.0f}});  // 1e10 > 9999800320
+    this->BlipFrame();
+    EXPECT_FALSE(this->Searched());
+    // 99999² = 9999800001 rounds to the float 9999800320, the limit itself, which is not
+    // nearer than the limit (though nearer than 1e10).
+    this->SetBlip(0, {.own = {99999.0f, 0.0f, 0.0f}});
     this->BlipFrame();
     EXPECT_FALSE(this->Searched());
     this->SetBlip(0, {.own = {99990.0f, 0.0f, 0.0f}});
