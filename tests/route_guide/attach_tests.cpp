@@ -159,4 +159,25 @@ TEST_F(UnknownHostTest, ShowsOneMessageAndWritesNoHostByte) {
     }
 }
 
+TEST_F(UnknownHostTest, AnUnreadableSignatureIsAnUnknownBuild) {
+    // Loaded into a program whose memory at the signature is not readable: the guide must
+    // refuse, not fault inside the loader.
+    for (uint32_t protection : {uint32_t(PAGE_NOACCESS), uint32_t(PAGE_READWRITE | PAGE_GUARD)}) {
+        ResetHostMemory();
+        ResetSeam();
+        PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock", where it cannot be read
+        const HostSnapshot before = SnapshotHost();
+        std::unique_ptr<LoadedPlugin> plugin;
+        {
+            HostPageProtection page({0x60F428}, protection);
+            plugin = LoadRouteGuide();
+        }
+        EXPECT_EQ(plugin->attachResult(), TRUE);
+        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << protection;
+        EXPECT_TRUE(Seam().protectCalls.empty());
+        ASSERT_EQ(Seam().messageBoxes.size(), 1u);
+        EXPECT_EQ(Seam().messageBoxes[0].text, "Unknown GTA 3 version");
+    }
+}
+
 }  // namespace

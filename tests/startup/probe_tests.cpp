@@ -102,20 +102,37 @@ TEST_F(ProbeTest, BuildProbeTakesTheFirstMatchingSignatureOnce) {
     struct Case {
         std::vector<uint32_t> signatures;
         int32_t index;
+        // Pages another program would not map readable; their signatures must not count.
+        std::vector<uint32_t> unreadable = {};
+        uint32_t protection = PAGE_NOACCESS;
     };
     const Case cases[] = {
         {{0x5C1E75}, 1}, {{0x5C2135}, 2}, {{0x5C6FD5}, 3},           {{0x667BF5}, 4},
         {{0x667C45}, 5}, {{0x666BA5}, 6}, {{0x5C1E75, 0x5C2135}, 1}, {{0x5C2135, 0x667C45}, 2},
         {{}, 0},
+        {{0x5C1E75, 0x5C2135}, 2, {0x5C1E75}},
+        {{0x5C1E75}, 0, {0x5C1E75}, PAGE_READWRITE | PAGE_GUARD},
+        {{0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x667C45, 0x666BA5}, 6,
+         {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5}},
+        {{}, 0, {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x666BA5}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         ResetHostMemory();
         for (uint32_t address : c.signatures) At<uint32_t>(address) = 0xB85548EC;
         Load(std::nullopt);
-        EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), -1);
-        const uint32_t chosen = Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x4A1220);
+        const HostSnapshot before = SnapshotHost();
+        uint32_t chosen;
+        {
+            HostPageProtection pages(c.unreadable, c.protection);
+            EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), -1);
+            chosen = Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x4A1220);
+        }
         EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), c.index);
         EXPECT_EQ(chosen, c.index == 1 ? 0x4A1220u : 0u);
+        // The probe only reads.
+        EXPECT_TRUE(Seam().protectCalls.empty());
+        EXPECT_TRUE(ChangedBytes(before).empty());
     }
     // No signature: later calls do not probe again.
     At<uint32_t>(0x5C1E75) = 0xB85548EC;
