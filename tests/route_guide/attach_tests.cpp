@@ -36,24 +36,23 @@ TYPED_TEST(GuideAttachTest, WritesTheThreeCallsAndTheNopPatchOfItsBuildOnly) {
 
 TYPED_TEST(GuideAttachTest, ProtectsOpcodeAndDisplacementSeparatelyAndRestoresEach) {
     using Host = TypeParam;
-    const auto protectionAt = [](uint32_t address) {
-        MEMORY_BASIC_INFORMATION info{};
-        VirtualQuery(Ptr<void>(address), &info, sizeof info);
-        return uint32_t(info.Protect);
-    };
     struct Expected {
         uint32_t address, size, protection;
     };
-    // Each range made writable, written, and given back the protection it had.
+    // Each range made writable, written, and given back the protection it had: host code is
+    // read-and-execute.
+    HostPageProtection code(
+        {Host::RadarDrawSite, Host::RadarFrameSite, Host::ResetSite, Host::NopSite},
+        PAGE_EXECUTE_READ);
     std::vector<Expected> expected;
     for (uint32_t site : {Host::RadarDrawSite, Host::RadarFrameSite, Host::ResetSite}) {
         expected.push_back({site, 1, PAGE_EXECUTE_READWRITE});
-        expected.push_back({site, 1, protectionAt(site)});
+        expected.push_back({site, 1, PAGE_EXECUTE_READ});
         expected.push_back({site + 1, 4, PAGE_EXECUTE_READWRITE});
-        expected.push_back({site + 1, 4, protectionAt(site + 1)});
+        expected.push_back({site + 1, 4, PAGE_EXECUTE_READ});
     }
     expected.push_back({Host::NopSite, 5, PAGE_EXECUTE_READWRITE});
-    expected.push_back({Host::NopSite, 5, protectionAt(Host::NopSite)});
+    expected.push_back({Host::NopSite, 5, PAGE_EXECUTE_READ});
     this->Load();
     const auto& calls = Seam().protectCalls;
     ASSERT_EQ(calls.size(), expected.size());
