@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/host_range.h"
 #include "route_guide/guide_state.h"
 #include "route_guide/host_bindings.h"
 #include "route_guide/radar_route.h"
@@ -44,7 +45,12 @@ void InstallNopPatch(HostAddress site) {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    const uint32_t signature = HostVariable<volatile uint32_t>(HostSignatureAddress);
+    // In another program the signature's address may not be mapped: an unreadable signature
+    // is an unknown build (0 matches neither build).
+    const uint32_t signature =
+        IsHostRangeAccessible(HostSignatureAddress, 4, HostRangeAccess::Read)
+            ? HostVariable<volatile uint32_t>(HostSignatureAddress)
+            : 0;
     const HostBindings* column;
     const GuidePatchSites* sites;
     if (signature == HostSignatureBuild11) {

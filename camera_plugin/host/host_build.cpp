@@ -1,12 +1,16 @@
 #include "camera_plugin/host/host_build.h"
 
+#include "common/host_range.h"
+
 int32_t HostBuildIndex = -1;
 
 namespace {
 
 constexpr uint32_t HostBuildSignature = 0xB85548EC;
 
-// Each probe address is an executable's entry point plus 5; the first match decides.
+// Each probe address is an executable's entry point plus 5; the first match decides. A row
+// whose four bytes are not mapped readable does not match: in another program the address
+// may lie anywhere, and the plug-in must live to refuse.
 struct BuildProbe {
     uint32_t address;
     int32_t index;
@@ -23,6 +27,7 @@ constexpr BuildProbe BuildProbes[] = {
 void ProbeHostBuild() {
     HostBuildIndex = 0;
     for (const BuildProbe& probe : BuildProbes) {
+        if (!IsHostRangeAccessible(probe.address, 4, HostRangeAccess::Read)) continue;
         if (*reinterpret_cast<const volatile uint32_t*>(probe.address) == HostBuildSignature) {
             HostBuildIndex = probe.index;
             return;

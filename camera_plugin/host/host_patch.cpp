@@ -4,30 +4,9 @@
 
 #include <cstring>
 
+#include "common/host_range.h"
+
 namespace {
-
-bool IsWritableProtection(DWORD protection) {
-    if (protection & (PAGE_GUARD | PAGE_NOACCESS)) return false;
-    const DWORD base = protection & 0xFF;
-    return base == PAGE_READWRITE || base == PAGE_WRITECOPY || base == PAGE_EXECUTE_READWRITE ||
-           base == PAGE_EXECUTE_WRITECOPY;
-}
-
-// Whether every byte of the range lies in committed, writable memory.
-bool IsRangeWritable(HostAddress address, uint32_t size) {
-    const uint64_t end = uint64_t(address) + size;
-    uint64_t cursor = address;
-    while (cursor < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(reinterpret_cast<const void*>(uintptr_t(cursor)), &info, sizeof info) == 0)
-            return false;
-        if (info.State != MEM_COMMIT || !IsWritableProtection(info.Protect)) return false;
-        const uint64_t regionEnd = uint64_t(uintptr_t(info.BaseAddress)) + info.RegionSize;
-        if (regionEnd <= cursor) return false;
-        cursor = regionEnd;
-    }
-    return true;
-}
 
 void WriteDisplacementInstruction(HostAddress site, uint8_t opcode, const void* routine) {
     WriteHostByte(site, opcode);
@@ -43,7 +22,7 @@ HostUnprotectScope::HostUnprotectScope(HostAddress address, uint32_t size)
     changed = VirtualProtect(reinterpret_cast<void*>(uintptr_t(address)), size,
                              PAGE_EXECUTE_READWRITE, &old) != 0;
     oldProtection = old;
-    writable = changed || IsRangeWritable(address, size);
+    writable = changed || IsHostRangeAccessible(address, size, HostRangeAccess::Write);
 }
 
 HostUnprotectScope::~HostUnprotectScope() {

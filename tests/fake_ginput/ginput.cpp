@@ -1,5 +1,7 @@
 // A stand-in for GInput under its module name "GInputIII.asi": its ordinal-1 export hands
-// out an interface object with GInput's six-slot table (Microsoft layout), or null.
+// out an interface object with GInput's six-slot table (Microsoft layout), or null. Every
+// slot checks that its object came in ECX, as a member function's does, and the bool slots
+// leave garbage above AL, as a compiler may: a caller that reads more than AL sees it.
 #include <cstdint>
 
 #include "tests/fake_ginput/fake_ginput.h"
@@ -12,28 +14,38 @@ struct Interface {
     const void* const* table;
 };
 
+extern Interface object;
+
+// A bool in AL with the upper bytes of EAX not cleared.
+constexpr uint32_t BoolWithGarbage(bool value) { return 0xA5C3E100u | (value ? 1u : 0u); }
+
+void Enter(int slot, const Interface* self) {
+    ++control.slotCalls[slot];
+    if (self != &object) ++control.wrongThisCalls;
+}
+
 void* __thiscall Slot0(Interface* self, uint32_t) {
-    ++control.slotCalls[0];
+    Enter(0, self);
     return self;
 }
-bool __thiscall Slot1(Interface*) {
-    ++control.slotCalls[1];
-    return false;
+uint32_t __thiscall Slot1(Interface* self) {
+    Enter(1, self);
+    return BoolWithGarbage(false);
 }
-bool __thiscall Slot2IsPadActive(Interface*) {
-    ++control.slotCalls[2];
-    return control.padActive != 0;
+uint32_t __thiscall Slot2IsPadActive(Interface* self) {
+    Enter(2, self);
+    return BoolWithGarbage(control.padActive != 0);
 }
-int32_t __thiscall Slot3(Interface*) {
-    ++control.slotCalls[3];
+int32_t __thiscall Slot3(Interface* self) {
+    Enter(3, self);
     return 0;
 }
-uint32_t __thiscall Slot4(Interface*, uint32_t, uint32_t) {
-    ++control.slotCalls[4];
+uint32_t __thiscall Slot4(Interface* self, uint32_t, uint32_t) {
+    Enter(4, self);
     return 0;
 }
-uint32_t __thiscall Slot5(Interface*, uint32_t, uint32_t) {
-    ++control.slotCalls[5];
+uint32_t __thiscall Slot5(Interface* self, uint32_t, uint32_t) {
+    Enter(5, self);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The shape of the built plug-ins, read from their files: 32-bit DLLs that export nothing
-// and import only from KERNEL32, USER32 and msvcrt (no runtime DLL a player lacks).
+// and import only from KERNEL32, USER32 and msvcrt (no runtime DLL a player lacks), and
+// exactly the functions listed here, so that none from a newer Windows slips in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +106,72 @@ TEST_P(DllShape, IsA32BitDllThatExportsNothingAndImportsOnlyWindowsAndMsvcrt) {
         for (const std::string& function : functions)
             EXPECT_FALSE(threadStarters.count(function)) << GetParam() << " imports " << function;
     }
+}
+
+// Functions by DLL (upper case). The player guide and the README promise Windows Vista or
+// later: every function below is in Windows XP's system DLLs except GetTickCount64, which
+// came with Vista (winpthreads, the static thread runtime, imports it). Before adding a new
+// one, look up its minimum Windows version in Microsoft's documentation; if it is newer
+// than Vista, the stated requirement must change with it.
+using ImportList = std::map<std::string, std::set<std::string>>;
+
+const std::map<std::string, ImportList> ExpectedImports = {
+    {"iii_kelvora.asi",
+     {{"KERNEL32.DLL",
+       {"AddVectoredExceptionHandler", "CloseHandle", "CreateEventA", "CreateSemaphoreA",
+        "DeleteCriticalSection", "DuplicateHandle", "EnterCriticalSection", "FormatMessageA",
+        "FreeLibrary", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThread",
+        "GetCurrentThreadId", "GetHandleInformation", "GetLastError", "GetModuleFileNameA",
+        "GetModuleHandleA", "GetModuleHandleExA", "GetModuleHandleW", "GetProcAddress",
+        "GetProcessAffinityMask", "GetSystemTimeAsFileTime", "GetThreadContext",
+        "GetThreadPriority", "GetTickCount64", "InitializeCriticalSection", "IsDBCSLeadByteEx",
+        "IsDebuggerPresent", "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW",
+        "LocalFree", "MultiByteToWideChar", "OpenProcess", "OutputDebugStringA",
+        "RaiseException", "ReleaseSemaphore", "RemoveVectoredExceptionHandler", "ResetEvent",
+        "ResumeThread", "SetEvent", "SetLastError", "SetProcessAffinityMask",
+        "SetThreadContext", "SetThreadPriority", "Sleep", "SuspendThread", "TlsAlloc",
+        "TlsGetValue", "TlsSetValue", "TryEnterCriticalSection", "VirtualProtect",
+        "VirtualQuery", "WaitForMultipleObjects", "WaitForSingleObject",
+        "WideCharToMultiByte"}},
+      {"MSVCRT.DLL",
+       {"__mb_cur_max", "__setusermatherr", "_amsg_exit", "_beginthreadex", "_close",
+        "_endthreadex", "_errno", "_initterm", "_iob", "_lock", "_read", "_setjmp3", "_strdup",
+        "_ultoa", "_unlock", "abort", "atoi", "calloc", "exit", "fclose", "fopen", "fprintf",
+        "fputc", "fputs", "fread", "free", "fwrite", "iswctype", "localeconv", "longjmp",
+        "malloc", "memchr", "memcmp", "memcpy", "memmove", "memset", "printf", "realloc",
+        "setlocale", "strchr", "strcmp", "strcoll", "strerror", "strftime", "strlen", "strncmp",
+        "strrchr", "strxfrm", "towlower", "towupper", "vfprintf", "wcscoll", "wcsftime",
+        "wcslen", "wcsxfrm"}},
+      {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
+    {"gps.asi",
+     {{"KERNEL32.DLL",
+       {"DeleteCriticalSection", "EnterCriticalSection", "FreeLibrary", "GetLastError",
+        "GetModuleHandleA", "GetProcAddress", "InitializeCriticalSection",
+        "LeaveCriticalSection", "LoadLibraryA", "Sleep", "TlsGetValue", "VirtualProtect",
+        "VirtualQuery"}},
+      {"MSVCRT.DLL",
+       {"_amsg_exit", "_initterm", "_iob", "_lock", "_unlock", "abort", "calloc", "free",
+        "fwrite", "realloc", "strlen", "strncmp", "vfprintf"}},
+      {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
+};
+
+TEST_P(DllShape, ImportsExactlyTheListedFunctions) {
+    const PeFile pe = Read(GetParam());
+    ASSERT_GT(pe.bytes.size(), 0x400u) << GetParam() << " not built";
+    ImportList imported;
+    for (const auto& [dll, functions] : pe.Imports())
+        imported[Upper(dll)].insert(functions.begin(), functions.end());
+    const ImportList& expected = ExpectedImports.at(GetParam());
+    for (const auto& [dll, functions] : imported)
+        for (const std::string& function : functions)
+            if (!expected.count(dll) || !expected.at(dll).count(function))
+                ADD_FAILURE() << GetParam() << " imports " << dll << " " << function
+                              << ", which is not listed: check the oldest Windows that has it";
+    for (const auto& [dll, functions] : expected)
+        for (const std::string& function : functions)
+            if (!imported.count(dll) || !imported.at(dll).count(function))
+                ADD_FAILURE() << GetParam() << " no longer imports " << dll << " " << function
+                              << ": take it off the list (and any requirement it brought)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DllShape, testing::Values("iii_kelvora.asi", "gps.asi"));

@@ -36,24 +36,23 @@ TYPED_TEST(GuideAttachTest, WritesTheThreeCallsAndTheNopPatchOfItsBuildOnly) {
 
 TYPED_TEST(GuideAttachTest, ProtectsOpcodeAndDisplacementSeparatelyAndRestoresEach) {
     using Host = TypeParam;
-    const auto protectionAt = [](uint32_t address) {
-        MEMORY_BASIC_INFORMATION info{};
-        VirtualQuery(Ptr<void>(address), &info, sizeof info);
-        return uint32_t(info.Protect);
-    };
     struct Expected {
         uint32_t address, size, protection;
     };
-    // Each range made writable, written, and given back the protection it had.
+    // Each range made writable, written, and given back the protection it had: host code is
+    // read-and-execute.
+    HostPageProtection code(
+        {Host::RadarDrawSite, Host::RadarFrameSite, Host::ResetSite, Host::NopSite},
+        PAGE_EXECUTE_READ);
     std::vector<Expected> expected;
     for (uint32_t site : {Host::RadarDrawSite, Host::RadarFrameSite, Host::ResetSite}) {
         expected.push_back({site, 1, PAGE_EXECUTE_READWRITE});
-        expected.push_back({site, 1, protectionAt(site)});
+        expected.push_back({site, 1, PAGE_EXECUTE_READ});
         expected.push_back({site + 1, 4, PAGE_EXECUTE_READWRITE});
-        expected.push_back({site + 1, 4, protectionAt(site + 1)});
+        expected.push_back({site + 1, 4, PAGE_EXECUTE_READ});
     }
     expected.push_back({Host::NopSite, 5, PAGE_EXECUTE_READWRITE});
-    expected.push_back({Host::NopSite, 5, protectionAt(Host::NopSite)});
+    expected.push_back({Host::NopSite, 5, PAGE_EXECUTE_READ});
     this->Load();
     const auto& calls = Seam().protectCalls;
     ASSERT_EQ(calls.size(), expected.size());
@@ -156,6 +155,27 @@ TEST_F(UnknownHostTest, ShowsOneMessageAndWritesNoHostByte) {
         EXPECT_EQ(Seam().messageBoxes[0].caption, "gps.asi");
         EXPECT_EQ(Seam().messageBoxes[0].type, uint32_t(MB_OK));
         EXPECT_FALSE(Seam().messageBoxes[0].hasOwner);
+    }
+}
+
+TEST_F(UnknownHostTest, AnUnreadableSignatureIsAnUnknownBuild) {
+    // Loaded into a program whose memory at the signature is not readable: the guide must
+    // refuse, not fault inside the loader.
+    for (uint32_t protection : {uint32_t(PAGE_NOACCESS), uint32_t(PAGE_READWRITE | PAGE_GUARD)}) {
+        ResetHostMemory();
+        ResetSeam();
+        PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock", where it cannot be read
+        const HostSnapshot before = SnapshotHost();
+        std::unique_ptr<LoadedPlugin> plugin;
+        {
+            HostPageProtection page({0x60F428}, protection);
+            plugin = LoadRouteGuide();
+        }
+        EXPECT_EQ(plugin->attachResult(), TRUE);
+        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << protection;
+        EXPECT_TRUE(Seam().protectCalls.empty());
+        ASSERT_EQ(Seam().messageBoxes.size(), 1u);
+        EXPECT_EQ(Seam().messageBoxes[0].text, "Unknown GTA 3 version");
     }
 }
 

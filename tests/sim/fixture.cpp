@@ -19,7 +19,15 @@ void SimHostTest::SetUp() {
     Recording = true;
 }
 
-void SimHostTest::TearDown() { UnloadFakeGInput(); }
+void SimHostTest::TearDown() {
+    // GInput's slots are member functions: every call must hand the object over in ECX.
+    if (HMODULE ginput = GetModuleHandleA("GInputIII.asi")) {
+        auto control = reinterpret_cast<FakeGInputControlBlockFn>(
+            reinterpret_cast<void*>(GetProcAddress(ginput, "FakeGInputControlBlock")))();
+        EXPECT_EQ(control->wrongThisCalls, 0) << "GInput slots called without their object";
+    }
+    UnloadFakeGInput();
+}
 
 FakeGInputControl& SimHostTest::LoadFakeGInput() {
     HMODULE ginput = LoadLibraryA(TestBinaryPath("GInputIII.asi").c_str());

@@ -1,5 +1,10 @@
 #include "tests/sim/host_memory.h"
 
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/sim/host_fake.h"
 
 namespace sim {
@@ -29,6 +34,25 @@ void PlaceJump(uint32_t address, const void* target) {
 }
 
 void PoseAsCameraBuild10() { At<uint32_t>(0x5C1E75) = 0xB85548EC; }
+
+HostPageProtection::HostPageProtection(std::vector<uint32_t> addresses, uint32_t protection) {
+    for (uint32_t address : addresses) {
+        const uint32_t page = address & ~0xFFFu;
+        DWORD old;
+        if (!VirtualProtect(Ptr<void>(page), 0x1000, protection, &old)) {
+            std::fprintf(stderr, "cannot protect host page %08X\n", unsigned(page));
+            std::abort();
+        }
+        pages_.push_back(page);
+    }
+}
+
+HostPageProtection::~HostPageProtection() {
+    for (uint32_t page : pages_) {
+        DWORD old;
+        VirtualProtect(Ptr<void>(page), 0x1000, PAGE_EXECUTE_READWRITE, &old);
+    }
+}
 
 HostSnapshot SnapshotHost() {
     const uint8_t* begin = Ptr<const uint8_t>(HostRangeBegin);

@@ -40,6 +40,21 @@ void PlaceJump(uint32_t address, const void* target);
 // The four signature bytes the camera plug-in probes for build 1.0.
 void PoseAsCameraBuild10();
 
+// Gives the host pages that hold the given addresses another protection (as Windows names
+// them, e.g. PAGE_EXECUTE_READ for code, PAGE_NOACCESS for memory another program lacks) for
+// the life of the scope; afterwards they are read-write-execute again, as the simulated host
+// keeps its whole range. Take snapshots while the pages are readable.
+class HostPageProtection {
+public:
+    HostPageProtection(std::vector<uint32_t> addresses, uint32_t protection);
+    ~HostPageProtection();
+    HostPageProtection(const HostPageProtection&) = delete;
+    HostPageProtection& operator=(const HostPageProtection&) = delete;
+
+private:
+    std::vector<uint32_t> pages_;
+};
+
 // A copy of the host range and the differences against it.
 struct HostSnapshot {
     std::vector<uint8_t> bytes;

@@ -58,16 +58,27 @@ TEST_F(CameraAttachTest, DisabledPluginPatchesNothingAndStillBindsGInput) {
 }
 
 TEST_F(CameraAttachTest, OtherHostBuildsGetOneMessageAndNoPatch) {
-    for (uint32_t signatureAt : {0u, 0x5C2135u, 0x667C45u}) {
+    struct Case {
+        uint32_t signatureAt;
+        bool unreadable;  // as in a program whose image does not reach the probe address
+    };
+    for (const Case& c : {Case{0, false}, Case{0x5C2135, false}, Case{0x667C45, false},
+                          Case{0x5C1E75, true}}) {
         ResetHostMemory();
         ResetSeam();
-        if (signatureAt != 0) At<uint32_t>(signatureAt) = 0xB85548EC;
+        if (c.signatureAt != 0) At<uint32_t>(c.signatureAt) = 0xB85548EC;
         const HostSnapshot before = SnapshotHost();
-        auto plugin =
-            LoadCameraPlugin(std::string("bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\n"
-                                         "bTorsoFix=1\nkeyWalk=0x12\n"));
+        std::unique_ptr<LoadedPlugin> plugin;
+        {
+            HostPageProtection pages(c.unreadable ? std::vector<uint32_t>{c.signatureAt}
+                                                  : std::vector<uint32_t>{},
+                                     PAGE_NOACCESS);
+            plugin = LoadCameraPlugin(
+                std::string("bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\n"
+                            "bTorsoFix=1\nkeyWalk=0x12\n"));
+        }
         EXPECT_EQ(plugin->attachResult(), TRUE);
-        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << signatureAt;
+        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << c.signatureAt;
         EXPECT_TRUE(Seam().protectCalls.empty());
         ASSERT_EQ(Seam().messageBoxes.size(), 1u);
         EXPECT_EQ(Seam().messageBoxes[0].caption, "kelvora");

@@ -1,6 +1,7 @@
 // The camera plug-in's host-writing primitives, build probe, directory and settings
 // loading and pad bridge, called one at a time through the probe DLL.
 #include <cstring>
+#include <ostream>
 
 #include "camera_plugin/startup/settings_file.h"
 #include "tests/sim/fixture.h"
@@ -29,24 +30,34 @@ protected:
 
 constexpr uint32_t Routine = 0x70001234;  // a plug-in routine's address
 
+// One VirtualProtect call as the seam saw it: range and the protection asked for.
+struct Protection {
+    uint32_t address, size, protection;
+    bool operator==(const Protection& other) const {
+        return address == other.address && size == other.size && protection == other.protection;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Protection& p) {
+    return out << std::hex << "{0x" << p.address << ", " << std::dec << p.size << ", 0x"
+               << std::hex << p.protection << std::dec << "}";
+}
+std::vector<Protection> ProtectionCalls() {
+    std::vector<Protection> calls;
+    for (const ProtectCall& call : Seam().protectCalls)
+        calls.push_back({call.address, call.size, call.newProtection});
+    return calls;
+}
+
 TEST_F(ProbeTest, WriteHostCallWritesOpcodeThenDisplacementEachUnderItsOwnProtection) {
-    MEMORY_BASIC_INFORMATION page;
-    VirtualQuery(Ptr<void>(0x459A7C), &page, sizeof page);
+    // Host code is read-and-execute: each restore must hand that back.
+    HostPageProtection code({0x459A7C}, PAGE_EXECUTE_READ);
     Export<void (*)(uint32_t, uint32_t)>("ProbeWriteHostCall")(0x459A7C, Routine);
     EXPECT_EQ(ReadBytes(0x459A7C, 5), Rel32Bytes(0xE8, 0x459A7C, Routine));
     EXPECT_EQ(At<uint32_t>(0x459A7D), Routine - 0x459A81);
-    const auto& calls = Seam().protectCalls;
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].address, 0x459A7Cu);
-    EXPECT_EQ(calls[0].size, 1u);
-    EXPECT_EQ(calls[0].newProtection, uint32_t(PAGE_EXECUTE_READWRITE));
-    EXPECT_EQ(calls[1].address, 0x459A7Cu);
-    EXPECT_EQ(calls[1].newProtection, page.Protect);  // the old one, put back
-    EXPECT_EQ(calls[2].address, 0x459A7Du);
-    EXPECT_EQ(calls[2].size, 4u);
-    EXPECT_EQ(calls[3].address, 0x459A7Du);
-    EXPECT_EQ(calls[3].size, 4u);
-    EXPECT_EQ(calls[3].newProtection, page.Protect);
+    EXPECT_EQ(ProtectionCalls(), (std::vector<Protection>{{0x459A7C, 1, PAGE_EXECUTE_READWRITE},
+                                                          {0x459A7C, 1, PAGE_EXECUTE_READ},
+                                                          {0x459A7D, 4, PAGE_EXECUTE_READWRITE},
+                                                          {0x459A7D, 4, PAGE_EXECUTE_READ}}));
 }
 
 TEST_F(ProbeTest, WriteHostJumpAimsAtTheRoutine) {
@@ -56,6 +67,7 @@ TEST_F(ProbeTest, WriteHostJumpAimsAtTheRoutine) {
 }
 
 TEST_F(ProbeTest, FillHostNopsOfZeroBytesChangesNothing) {
+    HostPageProtection code({0x469226}, PAGE_EXECUTE_READ);
     const HostSnapshot before = SnapshotHost();
     Export<void (*)(uint32_t, uint32_t)>("ProbeFillHostNops")(0x469226, 0);
     EXPECT_TRUE(Seam().protectCalls.empty());
@@ -64,19 +76,19 @@ TEST_F(ProbeTest, FillHostNopsOfZeroBytesChangesNothing) {
     Export<void (*)(uint32_t, uint32_t)>("ProbeFillHostNops")(0x469226, 7);
     EXPECT_EQ(ReadBytes(0x469225, 9), (std::vector<uint8_t>{0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90,
                                                             0x90, 0}));
-    ASSERT_EQ(Seam().protectCalls.size(), 2u);
-    EXPECT_EQ(Seam().protectCalls[0].size, 7u);
+    EXPECT_EQ(ProtectionCalls(), (std::vector<Protection>{{0x469226, 7, PAGE_EXECUTE_READWRITE},
+                                                          {0x469226, 7, PAGE_EXECUTE_READ}}));
 }
 
 TEST_F(ProbeTest, WriteHostBytesCopiesTheWholeBlockUnderOneProtection) {
+    HostPageProtection data({0x614E3C}, PAGE_READONLY);  // a protection of its own
     std::vector<uint8_t> block(388);
     for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
     Export<void (*)(uint32_t, const void*, uint32_t)>("ProbeWriteHostBytes")(0x614E3C,
                                                                             block.data(), 388);
     EXPECT_EQ(ReadBytes(0x614E3C, 388), block);
-    ASSERT_EQ(Seam().protectCalls.size(), 2u);
-    EXPECT_EQ(Seam().protectCalls[0].address, 0x614E3Cu);
-    EXPECT_EQ(Seam().protectCalls[0].size, 388u);
+    EXPECT_EQ(ProtectionCalls(), (std::vector<Protection>{{0x614E3C, 388, PAGE_EXECUTE_READWRITE},
+                                                          {0x614E3C, 388, PAGE_READONLY}}));
 }
 
 TEST_F(ProbeTest, FailedProtectionStillWritesAWritablePageAndRestoresNothing) {
@@ -102,20 +114,37 @@ TEST_F(ProbeTest, BuildProbeTakesTheFirstMatchingSignatureOnce) {
     struct Case {
         std::vector<uint32_t> signatures;
         int32_t index;
+        // Pages another program would not map readable; their signatures must not count.
+        std::vector<uint32_t> unreadable = {};
+        uint32_t protection = PAGE_NOACCESS;
     };
     const Case cases[] = {
         {{0x5C1E75}, 1}, {{0x5C2135}, 2}, {{0x5C6FD5}, 3},           {{0x667BF5}, 4},
         {{0x667C45}, 5}, {{0x666BA5}, 6}, {{0x5C1E75, 0x5C2135}, 1}, {{0x5C2135, 0x667C45}, 2},
         {{}, 0},
+        {{0x5C1E75, 0x5C2135}, 2, {0x5C1E75}},
+        {{0x5C1E75}, 0, {0x5C1E75}, PAGE_READWRITE | PAGE_GUARD},
+        {{0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x667C45, 0x666BA5}, 6,
+         {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5}},
+        {{}, 0, {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x666BA5}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
         ResetHostMemory();
         for (uint32_t address : c.signatures) At<uint32_t>(address) = 0xB85548EC;
         Load(std::nullopt);
-        EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), -1);
-        const uint32_t chosen = Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x4A1220);
+        const HostSnapshot before = SnapshotHost();
+        uint32_t chosen;
+        {
+            HostPageProtection pages(c.unreadable, c.protection);
+            EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), -1);
+            chosen = Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x4A1220);
+        }
         EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), c.index);
         EXPECT_EQ(chosen, c.index == 1 ? 0x4A1220u : 0u);
+        // The probe only reads.
+        EXPECT_TRUE(Seam().protectCalls.empty());
+        EXPECT_TRUE(ChangedBytes(before).empty());
     }
     // No signature: later calls do not probe again.
     At<uint32_t>(0x5C1E75) = 0xB85548EC;

@@ -80,6 +80,8 @@ TEST(SettingsGrammar, LineEndsCrLfLoneCrAndCtrlZ) {
     const SettingsFile loneCr = ParseSettingsText("a=1\rb=2");
     ASSERT_EQ(loneCr.entries.size(), 1u);
     EXPECT_EQ(loneCr.entries[0].value, "1\rb=2");
+    // Also as the file's last byte: the value is "0\r", which is not a false spelling.
+    EXPECT_TRUE(Load("bEnable=0\r").bEnable);
 
     // Text mode ends the file at a Ctrl-Z byte.
     EXPECT_EQ(ParseSettingsText("a=1\n\x1A" "b=2\n").entries.size(), 1u);
