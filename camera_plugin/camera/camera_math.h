@@ -18,9 +18,12 @@ inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x
 float Length(const Vector3& v);
 float HorizontalLength(float x, float y);
 
-// On-foot cameras: into [-pi, pi), each step in double and stored as a float.
+// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float.
+// Angles of 1024 and more are first reduced in double in one go; an infinite or NaN
+// angle becomes 0.
 float WrapAngleBelowPi(float angle);
-// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi.
+// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; large and
+// non-finite angles as above.
 float WrapAngleWithinPi(float angle);
 
 // Rebuilds the cam record's front (normalised) and up from its front.

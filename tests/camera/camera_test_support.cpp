@@ -129,6 +129,41 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what << ".z";
 }
 
+namespace {
+
+struct WatchedCall {
+    const std::function<void()>* body;
+    uint16_t x87Control;
+    uint32_t sseControl;
+};
+
+DWORD WINAPI RunWatchedCall(void* parameter) {
+    const WatchedCall& call = *static_cast<const WatchedCall*>(parameter);
+    __asm__ volatile("fldcw %0" : : "m"(call.x87Control));
+    __builtin_ia32_ldmxcsr(call.sseControl);
+    (*call.body)();
+    return 0;
+}
+
+}  // namespace
+
+bool CameraTest::ReturnsWithin(DWORD seconds, const std::function<void()>& body) {
+    WatchedCall call{&body, 0, __builtin_ia32_stmxcsr()};
+    __asm__ volatile("fnstcw %0" : "=m"(call.x87Control));
+    HANDLE worker = CreateThread(nullptr, 0, RunWatchedCall, &call, 0, nullptr);
+    if (worker == nullptr) {
+        ADD_FAILURE() << "no worker thread";
+        return false;
+    }
+    const bool returned = WaitForSingleObject(worker, seconds * 1000) == WAIT_OBJECT_0;
+    if (!returned) {
+        TerminateThread(worker, 1);
+        WaitForSingleObject(worker, INFINITE);
+    }
+    CloseHandle(worker);
+    return returned;
+}
+
 void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame) {
     EXPECT_NEAR(cam.pitch, frame.pitch, 1e-6);
     EXPECT_NEAR(cam.heading, frame.heading, 1e-6);

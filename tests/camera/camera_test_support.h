@@ -81,6 +81,12 @@ protected:
     void ExpectPitchLimits(std::initializer_list<PitchLimit> limits,
                            const std::function<void()>& poseAndUpdate);
 
+    // Runs body on a worker thread (with this thread's floating-point control words) and
+    // waits for it; false, and the worker ended, when it has not returned within the
+    // seconds given. A camera update that never returns then fails its test instead of
+    // hanging the test program.
+    static bool ReturnsWithin(DWORD seconds, const std::function<void()>& body);
+
     // Walls for the next lines of sight, in order: the distance from the segment's start
     // at which it is hit, or none for a clear line. Lines beyond the list are clear.
     std::deque<std::optional<float>> wallsAlong;
