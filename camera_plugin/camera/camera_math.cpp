@@ -131,6 +131,13 @@ void ApplyStickInput(HostCamRecord& cam, float scale) {
     cam.heading -= stickX * scale * (Settings.fRightStickHorizontalSensitivity / 1280.0f);
 }
 
+void ApplyAimStickInput(HostCamRecord& cam) {
+    const float stickY = float(HostPadRightStickY());
+    cam.pitch -= stickY * Settings.fRightStickVerticalSensitivity / 1280.0f;
+    const float stickX = float(HostPadRightStickX());
+    cam.heading -= stickX * Settings.fRightStickHorizontalSensitivity / 1280.0f;
+}
+
 void ClampPitch(HostCamRecord& cam, float lowest, float highest) {
     if (cam.pitch < lowest) cam.pitch = lowest;
     if (cam.pitch > highest) cam.pitch = highest;

@@ -51,8 +51,12 @@ float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
 // Mouse step: turns pitch and heading by this frame's mouse movement (in double).
 void ApplyMouseInput(HostCamRecord& cam, float fovScale);
 
-// Right-stick step: each reading times scale times the axis sensitivity / 1280.
+// Right-stick step of the follow and vehicle cameras: each reading times scale times
+// (the axis sensitivity / 1280).
 void ApplyStickInput(HostCamRecord& cam, float scale);
+// Right-stick step of the aiming camera: each reading times the axis sensitivity, then
+// divided by 1280 (rounds differently from the step above for some readings).
+void ApplyAimStickInput(HostCamRecord& cam);
 
 // Clamps the cam's pitch and stores it.
 void ClampPitch(HostCamRecord& cam, float lowest, float highest);

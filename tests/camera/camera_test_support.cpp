@@ -41,6 +41,13 @@ void CameraTest::SetUp() {
                                  bool f5, bool f6, bool f7) {
         sightCalls.push_back({*start, *end, {f1, f2, f3, f4, f5, f6, f7}, *hitEntity,
                               HostIgnoredEntity()});
+        if (!hitsFromStart.empty()) {
+            const std::optional<Vector3> offset = hitsFromStart.front();
+            hitsFromStart.pop_front();
+            if (!offset) return false;
+            hit->position = {start->x + offset->x, start->y + offset->y, start->z + offset->z};
+            return true;
+        }
         if (wallsAlong.empty()) return false;
         const std::optional<float> wall = wallsAlong.front();
         wallsAlong.pop_front();
