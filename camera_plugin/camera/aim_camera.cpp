@@ -68,7 +68,7 @@ void AimCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHeadi
     const float fovScale = cam.fov * 0.0125f;
     if (CameraInputOpen(cam)) {
         ApplyMouseInput(cam, fovScale);
-        if (IsPadActive()) ApplyStickInput(cam, 1.0f);
+        if (IsPadActive()) ApplyAimStickInput(cam);
     }
     ClampPitch(cam, LowestPitch, HighestPitch);
 

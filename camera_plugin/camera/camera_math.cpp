@@ -14,13 +14,31 @@ float FloatAtan2(float y, float x) { return float(std::atan2(double(y), double(x
 float Length(const Vector3& v) { return FloatSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 float HorizontalLength(float x, float y) { return FloatSqrt(x * x + y * y); }
 
+namespace {
+
+// Up to this size the step-by-step wrap ends within 163 steps of 2 pi. Beyond it the steps
+// grow slow, and from 2^27 on a step no longer changes the float, so a huge heading (a
+// stick sensitivity of 1e10 gives one in a single frame) would hang the game.
+constexpr float SteppedWrapBound = 1024.0f;
+
+// The heading brought near the wrap interval without stepping: the remainder by 2 pi in
+// double, in [-pi, pi]. Infinity and NaN have no direction left to keep and become 0.
+float ReduceLargeAngle(float angle) {
+    if (!std::isfinite(angle)) return 0.0f;
+    return float(std::remainder(double(angle), 2.0 * Pi));
+}
+
+}  // namespace
+
 float WrapAngleBelowPi(float angle) {
+    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
     while (angle >= Pi) angle = float(double(angle) - 2.0 * Pi);
     while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
     return angle;
 }
 
 float WrapAngleWithinPi(float angle) {
+    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
     while (angle > Pi) angle = float(double(angle) - 2.0 * Pi);
     while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
     return angle;
@@ -111,6 +129,13 @@ void ApplyStickInput(HostCamRecord& cam, float scale) {
     cam.pitch -= stickY * scale * (Settings.fRightStickVerticalSensitivity / 1280.0f);
     const float stickX = float(HostPadRightStickX());
     cam.heading -= stickX * scale * (Settings.fRightStickHorizontalSensitivity / 1280.0f);
+}
+
+void ApplyAimStickInput(HostCamRecord& cam) {
+    const float stickY = float(HostPadRightStickY());
+    cam.pitch -= stickY * Settings.fRightStickVerticalSensitivity / 1280.0f;
+    const float stickX = float(HostPadRightStickX());
+    cam.heading -= stickX * Settings.fRightStickHorizontalSensitivity / 1280.0f;
 }
 
 void ClampPitch(HostCamRecord& cam, float lowest, float highest) {

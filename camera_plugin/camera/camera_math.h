@@ -18,9 +18,12 @@ inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x
 float Length(const Vector3& v);
 float HorizontalLength(float x, float y);
 
-// On-foot cameras: into [-pi, pi), each step in double and stored as a float.
+// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float.
+// Angles of 1024 and more are first reduced in double in one go; an infinite or NaN
+// angle becomes 0.
 float WrapAngleBelowPi(float angle);
-// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi.
+// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; large and
+// non-finite angles as above.
 float WrapAngleWithinPi(float angle);
 
 // Rebuilds the cam record's front (normalised) and up from its front.
@@ -48,8 +51,12 @@ float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
 // Mouse step: turns pitch and heading by this frame's mouse movement (in double).
 void ApplyMouseInput(HostCamRecord& cam, float fovScale);
 
-// Right-stick step: each reading times scale times the axis sensitivity / 1280.
+// Right-stick step of the follow and vehicle cameras: each reading times scale times
+// (the axis sensitivity / 1280).
 void ApplyStickInput(HostCamRecord& cam, float scale);
+// Right-stick step of the aiming camera: each reading times the axis sensitivity, then
+// divided by 1280 (rounds differently from the step above for some readings).
+void ApplyAimStickInput(HostCamRecord& cam);
 
 // Clamps the cam's pitch and stores it.
 void ClampPitch(HostCamRecord& cam, float lowest, float highest);

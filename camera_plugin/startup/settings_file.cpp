@@ -159,6 +159,8 @@ std::string ReadString(const SettingsEntry& entry, const std::string& fallback) 
     return entry.value;
 }
 
+bool UsableFieldOfView(float degrees) { return degrees > 0.0f && degrees < 180.0f; }
+
 void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     auto readBool = [&](const char* key) {
         const SettingsEntry& entry = FindOrAddEntry(file, key);
@@ -181,6 +183,7 @@ void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     record.bIVVehicleCamera = readBool("bIVVehicleCamera");
     record.bDynamicFOV = readBool("bDynamicFOV");
     record.fFOV = readFloat("fFOV");
+    if (!UsableFieldOfView(record.fFOV)) record.fFOV = GameFieldOfView;
     for (int i = 0; i < ModelIdCount; ++i)
         record.ModelID[i] = ReadInt(FindOrAddEntry(file, SettingKeys[14 + i].key));
 }

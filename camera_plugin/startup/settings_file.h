@@ -71,7 +71,14 @@ float ReadFloat(const SettingsEntry& entry, float fallback);
 int32_t ReadInt(const SettingsEntry& entry);
 std::string ReadString(const SettingsEntry& entry, const std::string& fallback);
 
-// Fills the record from a parsed file, looking the keys up in declaration order.
+// The game's own field of view, in degrees.
+constexpr float GameFieldOfView = 70.0f;
+// True for a field of view the cameras can use: above 0 and below 180 degrees.
+bool UsableFieldOfView(float degrees);
+
+// Fills the record from a parsed file, looking the keys up in declaration order. An fFOV
+// that is missing, not a number or not usable becomes the game's 70 degrees: at 0 the
+// picture collapses and the mouse and stick no longer turn the camera.
 void ApplySettingsFile(SettingsFile& file, SettingsRecord& record);
 
 // The Windows virtual-key code of the walk key text, 0 for none.

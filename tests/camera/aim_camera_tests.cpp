@@ -98,11 +98,86 @@ TEST_F(AimCameraTest, LooksOverTheShoulderUnderMouseAndStick) {
 }
 
 TEST_F(AimCameraTest, StickTurnsByReadingTimesSensitivityWhateverTheFieldOfView) {
-    UsePadStick(64, -32);
-    Load({"fFOV=35", "fRightStickVerticalSensitivity=2", "fRightStickHorizontalSensitivity=0.5"});
+    struct Case {
+        const char* fov;
+        int32_t x, y;
+        const char *vertical, *horizontal;
+        float pitch, heading;
+    };
+    // pitch 0.2 - reading x sensitivity / 1280, the product first: -92 x 1.3 / 1280 rounds
+    // to 0.293437511 where -92 x (1.3 / 1280) would give 0.293437481; likewise the heading,
+    // 0.953281224 against 0.953281283.
+    const Case cases[] = {
+        {"fFOV=35", 64, -32, "fRightStickVerticalSensitivity=2",
+         "fRightStickHorizontalSensitivity=0.5", 0.25f, 0.975000024f},
+        {"fFOV=70", 46, -92, "fRightStickVerticalSensitivity=1.3",
+         "fRightStickHorizontalSensitivity=1.3", 0.293437511f, 0.953281224f},
+    };
+    for (const Case& c : cases) {
+        UsePadStick(c.x, c.y);
+        Load({c.fov, c.vertical, c.horizontal});
+        PoseCamera();
+        Update();
+        EXPECT_EQ(cam.pitch, c.pitch) << c.y << " " << c.vertical;
+        EXPECT_EQ(cam.heading, c.heading) << c.x << " " << c.horizontal;
+    }
+}
+
+TEST_F(AimCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
+    Load({"fFOV=70"});
+    constexpr float Inf = INFINITY;
+    struct Case {
+        float heading, pitch;
+        float wrappedHeading, wrappedPitch;
+        double tolerance;  // 0: the exact float of stepping by 2 pi in double
+    };
+    // As the follow camera: each step rounded to a float; from 2^27 on within the
+    // tolerance of the real pi's remainder; infinite and NaN angles become 0.
+    const Case cases[] = {
+        {4.0f, 0.2f, -2.28318524f, 0.2f, 0},
+        {10.0f, 0.2f, -2.56637049f, 0.2f, 0},
+        {-100.0f, 0.2f, 0.530973256f, 0.2f, 0},
+        {3.14159274f, -3.14159274f, -3.1415925f, 1.5707964f, 0},  // pitch 3.1415925, clamped
+        {1073741824.0f, 0.2f, -0.665339703f, 0.2f, 1e-6},
+        {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
+        {Inf, NAN, 0.0f, 0.0f, 0},
+        {NAN, -Inf, 0.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        PoseCamera();
+        cam.heading = c.heading;
+        cam.pitch = c.pitch;
+        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
+                                                            << c.pitch;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
+            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
+        } else {
+            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
+            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
+        }
+    }
+}
+
+// The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera
+// (pitch 0.2 + 4 x 4.0 x 0.875 x 0.0025).
+TEST_F(AimCameraTest, WithoutAFieldOfViewLineTheGames70Degrees) {
+    Load({});
+    Mouse(0.0f, -4.0f);
     Update();
-    EXPECT_NEAR(cam.pitch, 0.25, 1e-6);
-    EXPECT_NEAR(cam.heading, 0.975, 1e-6);
+    EXPECT_EQ(cam.fov, 70.0f);
+    EXPECT_NEAR(cam.pitch, 0.235, 1e-7);
+}
+
+// Zoom step 2 with the camera below the pivot: 10 sin(-0.3) is held at 0, so the orbit is
+// not shortened and R = 0.5 x 3.34973 + 0.35. The pivot sinks by sin(-0.3) to 5.9455202.
+TEST_F(AimCameraTest, LookingUpFromBelowDoesNotLengthenTheOrbit) {
+    Load({"fFOV=70"});
+    cam.pitch = -0.3f;
+    Update();
+    ExpectNear(cam.pivot, {10.5f, 21.0f, 5.9455202f}, 2e-6, "pivot");
+    ExpectNear(cam.position, {11.594039f, 22.703865f, 5.3471317f}, 2e-5, "position");
+    EXPECT_NEAR(cam.distanceA, 2.024865, 2e-5);
 }
 
 TEST_F(AimCameraTest, BlockedShoulderFallsBackToTheHostsTargetPoint) {
@@ -175,6 +250,43 @@ TEST_F(AimCameraTest, LockedOnTheCameraGoesToTheFarSideOfThePivotFromTheTarget) 
     }
 }
 
+// The lock flag, the locked target and the aim value belong to the character of the
+// focused player record; the shoulder is placed from HostGetPlayerCharacter's character,
+// here another one, standing at (30, 40, 5).
+TEST_F(AimCameraTest, LockOnAndTheAimValueBelongToTheFocusedRecordsCharacter) {
+    Load({"fFOV=70"});
+    auto* hostsOwn = Ptr<HostCharacter>(SecondCharacterAddress);
+    std::memset(static_cast<void*>(hostsOwn), 0, sizeof(HostCharacter));
+    hostsOwn->entity.placement.position = {30.0f, 40.0f, 5.0f};
+    hostsOwn->entity.placement.forward = {0.0f, 1.0f, 0.0f};
+    GetPlayerCharacter::answer = [hostsOwn] { return hostsOwn; };
+    world.other->placement.position = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        uint8_t focusedLock, hostsOwnLock;
+        float heading, focusedAimValue;
+    };
+    const Case cases[] = {
+        {1, 0, 1.0743736f, 9.0f},  // locked on: the camera turns away from the target
+        {0, 1, 1.0f, 0.3f},        // not locked on: 0.75 x 0.4 to the focused character
+    };
+    for (const Case& c : cases) {
+        world.character->targetLock = c.focusedLock;
+        world.character->lockedTarget = world.other;
+        world.character->aimValue = 9.0f;
+        hostsOwn->targetLock = c.hostsOwnLock;
+        hostsOwn->lockedTarget = world.other;
+        hostsOwn->aimValue = 9.0f;
+        sightCalls.clear();
+        PoseCamera();
+        Update();
+        EXPECT_NEAR(cam.heading, c.heading, 2e-6) << int(c.focusedLock);
+        EXPECT_NEAR(world.character->aimValue, c.focusedAimValue, 1e-7) << int(c.focusedLock);
+        EXPECT_EQ(hostsOwn->aimValue, 9.0f);
+        ASSERT_FALSE(sightCalls.empty());
+        ExpectNear(sightCalls[0].start, {30.5f, 41.0f, 5.1f}, 2e-6, "shoulder");
+    }
+}
+
 TEST_F(AimCameraTest, PitchReachesNinetyAndMinusHundredDegreesWithTheFullOrbitAcross) {
     Load({"fFOV=70"});
     ExpectPitchLimits({{-1000.0f, 1.5707964f, {11.312979f, 22.266139f, 6.9560042f}},
@@ -214,16 +326,38 @@ TEST_F(AimCameraTest, BothPassesPullTheCameraInBeyondPointThree) {
     }
 }
 
+// The host's target point (0, 20, 5) as pivot (the shoulder is blocked) and hits along
+// +x exactly 0.3 from it: neither pass pulls the camera in.
+TEST_F(AimCameraTest, AHitExactlyPointThreeFromThePivotLeavesTheCameraOnTheHit) {
+    Load({"fFOV=70"});
+    const std::optional<Vector3> shoulderWall = Vector3{0.5f, 0.0f, 0.0f};
+    const std::optional<Vector3> atThreshold = Vector3{0.3f, 0.0f, 0.0f};
+    for (const auto& hits : {std::deque<std::optional<Vector3>>{shoulderWall, atThreshold},
+                             std::deque<std::optional<Vector3>>{shoulderWall, std::nullopt,
+                                                                atThreshold}}) {
+        hitsFromStart = hits;
+        PoseCamera();
+        EnterCameraSite(OnFootSite, {0.0f, 20.0f, 5.0f}, HostHeading);
+        EXPECT_EQ(ShoulderBlocked(), 1);
+        EXPECT_EQ(cam.pivot.x, 0.0f);
+        EXPECT_EQ(cam.position.x, 0.3f) << hits.size();
+        EXPECT_EQ(cam.position.y, 20.0f);
+        EXPECT_EQ(cam.position.z, cam.pivot.z);
+    }
+}
+
 TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead) {
     Load({"fFOV=70"});
     struct Case {
         uint8_t adopt, behind, inFront;
+        float targetHeading;
         float heading, pitch;
     };
     const Case cases[] = {
-        {1, 0, 0, 1.0f, 0.2f},
-        {0, 1, 0, 3.3915927f, 0.0f},
-        {0, 0, 1, 0.25f, 0.0f},
+        {1, 0, 0, 0.25f, 1.0f, 0.2f},
+        {0, 1, 0, 0.25f, 3.39159274f, 0.0f},
+        {0, 1, 0, 1.0f, 4.1415925f, 0.0f},  // + pi in double; the float sum gives 4.14159298
+        {0, 0, 1, 0.25f, 0.25f, 0.0f},
     };
     for (const Case& c : cases) {
         PoseCamera();
@@ -232,9 +366,9 @@ TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead)
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        Update();
-        EXPECT_NEAR(cam.heading, c.heading, 1e-6);
-        EXPECT_NEAR(cam.pitch, c.pitch, 1e-6);
+        EnterCameraSite(OnFootSite, HostTarget, c.targetHeading);
+        EXPECT_EQ(cam.heading, c.heading);
+        EXPECT_EQ(cam.pitch, c.pitch);
         EXPECT_EQ(cam.resetRaised, c.behind);
         EXPECT_EQ(camera.placeBehindRequest, 0);
         EXPECT_EQ(camera.placeInFrontRequest, 0);

@@ -232,6 +232,7 @@ TEST_F(CameraHooksTest, AimPredicateAnswersOnlyForAnUnlockedAimingCharacterInCam
         {"all hold", 0, 0, 4, 1, 0, 0, 1},
         {"control locked", 1, 0, 4, 1, 0, 0, 0},
         {"locked on", 0, 1, 4, 1, 0, 0, 0},
+        {"lock byte 2", 0, 2, 4, 1, 0, 0, 0},  // only 0 is no lock
         {"cam mode 5", 0, 0, 5, 1, 0, 0, 0},
         {"cam mode 0x104", 0, 0, 0x104, 1, 0, 0, 0},
         {"not aiming", 0, 0, 4, 0, 0, 0, 0},

@@ -41,6 +41,13 @@ void CameraTest::SetUp() {
                                  bool f5, bool f6, bool f7) {
         sightCalls.push_back({*start, *end, {f1, f2, f3, f4, f5, f6, f7}, *hitEntity,
                               HostIgnoredEntity()});
+        if (!hitsFromStart.empty()) {
+            const std::optional<Vector3> offset = hitsFromStart.front();
+            hitsFromStart.pop_front();
+            if (!offset) return false;
+            hit->position = {start->x + offset->x, start->y + offset->y, start->z + offset->z};
+            return true;
+        }
         if (wallsAlong.empty()) return false;
         const std::optional<float> wall = wallsAlong.front();
         wallsAlong.pop_front();
@@ -127,6 +134,41 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what << ".x";
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what << ".y";
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what << ".z";
+}
+
+namespace {
+
+struct WatchedCall {
+    const std::function<void()>* body;
+    uint16_t x87Control;
+    uint32_t sseControl;
+};
+
+DWORD WINAPI RunWatchedCall(void* parameter) {
+    const WatchedCall& call = *static_cast<const WatchedCall*>(parameter);
+    __asm__ volatile("fldcw %0" : : "m"(call.x87Control));
+    __builtin_ia32_ldmxcsr(call.sseControl);
+    (*call.body)();
+    return 0;
+}
+
+}  // namespace
+
+bool CameraTest::ReturnsWithin(DWORD seconds, const std::function<void()>& body) {
+    WatchedCall call{&body, 0, __builtin_ia32_stmxcsr()};
+    __asm__ volatile("fnstcw %0" : "=m"(call.x87Control));
+    HANDLE worker = CreateThread(nullptr, 0, RunWatchedCall, &call, 0, nullptr);
+    if (worker == nullptr) {
+        ADD_FAILURE() << "no worker thread";
+        return false;
+    }
+    const bool returned = WaitForSingleObject(worker, seconds * 1000) == WAIT_OBJECT_0;
+    if (!returned) {
+        TerminateThread(worker, 1);
+        WaitForSingleObject(worker, INFINITE);
+    }
+    CloseHandle(worker);
+    return returned;
 }
 
 void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame) {

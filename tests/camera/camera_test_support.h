@@ -31,6 +31,7 @@ constexpr uint32_t NoOperationSite = 0x468E46;
 constexpr uint32_t TargetPointAddress = 0x9F6000;  // the point the host passes
 constexpr uint32_t RenderCameraHandle = 0x9F6100;  // what HostRenderCamera holds
 constexpr uint32_t PartFrameAddress = 0x9F6200;    // a vehicle part's frame
+constexpr uint32_t SecondCharacterAddress = 0x9F8000;  // a character besides the player's
 
 // One call of the line-of-sight double, its arguments read at the time of the call.
 struct SightCall {
@@ -81,9 +82,19 @@ protected:
     void ExpectPitchLimits(std::initializer_list<PitchLimit> limits,
                            const std::function<void()>& poseAndUpdate);
 
+    // Runs body on a worker thread (with this thread's floating-point control words) and
+    // waits for it; false, and the worker ended, when it has not returned within the
+    // seconds given. A camera update that never returns then fails its test instead of
+    // hanging the test program.
+    static bool ReturnsWithin(DWORD seconds, const std::function<void()>& body);
+
     // Walls for the next lines of sight, in order: the distance from the segment's start
     // at which it is hit, or none for a clear line. Lines beyond the list are clear.
     std::deque<std::optional<float>> wallsAlong;
+    // Hits for the next lines of sight, taken before wallsAlong while any are left: the
+    // hit position is the segment's start plus this offset, added in floats (a start of 0
+    // on an axis puts the hit exactly the offset away); none for a clear line.
+    std::deque<std::optional<Vector3>> hitsFromStart;
     std::vector<SightCall> sightCalls;
     std::unique_ptr<LoadedPlugin> probe;
 

@@ -125,24 +125,55 @@ TEST_F(FollowCameraTest, PitchStaysBetweenMinus50And80Degrees) {
 
 TEST_F(FollowCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     LoadCameraPlugin({"fFOV=70"});
+    constexpr float Inf = INFINITY;
     struct Case {
         float heading, pitch;
         float wrappedHeading, wrappedPitch;
+        double tolerance;  // 0: the exact float of stepping by 2 pi in double
     };
-    // The float nearest pi lies above pi: it is wrapped too.
+    // The float nearest pi lies above pi: it is wrapped too. Each step is rounded to a
+    // float: from 10 two steps give -2.56637049 where one remainder would give -2.56637073.
+    // From 2^27 on a step no longer changes the float; such angles and the real pi's
+    // remainder agree within the tolerance; infinite and NaN angles become 0.
     const Case cases[] = {
-        {4.0f, 0.1f, -2.2831853f, 0.1f},
-        {-7.0f, 0.1f, -0.71681469f, 0.1f},
-        {3.14159274f, -3.14159274f, -3.14159257f, 1.3962634f},  // pitch 3.1415926, clamped
-        {1.0f, 6.5f, 1.0f, 0.21681469f},
+        {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
+        {-7.0f, 0.1f, -0.716814697f, 0.1f, 0},
+        {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
+        {1.0f, 6.5f, 1.0f, 0.216814697f, 0},
+        {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
+        {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},  // 16 steps
+        {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},  // 2^30
+        {-218750000.0f, 0.1f, 1.24814154f, 0.1f, 1e-6},
+        {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
+        {Inf, 0.1f, 0.0f, 0.1f, 0},
+        {-Inf, -Inf, 0.0f, 0.0f, 0},
+        {NAN, NAN, 0.0f, 0.0f, 0},
     };
     for (const Case& c : cases) {
         cam.heading = c.heading;
         cam.pitch = c.pitch;
-        Update();
-        EXPECT_NEAR(cam.heading, c.wrappedHeading, 1e-6) << c.heading;
-        EXPECT_NEAR(cam.pitch, c.wrappedPitch, 1e-6) << c.pitch;
+        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
+                                                            << c.pitch;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
+            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
+        } else {
+            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
+            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
+        }
     }
+}
+
+// A sensitivity of 1e10 turns the heading to -218750000 in one frame (1 - 64 x 0.5 x
+// 0.875 x 1e10 / 1280), where a step of 2 pi no longer changes the float.
+TEST_F(FollowCameraTest, AfterAHugeStickTurnTheNextFrameReturns) {
+    UsePadStick(64, 0);
+    LoadCameraPlugin({"fFOV=70", "fRightStickHorizontalSensitivity = 1e10"});
+    Update();
+    EXPECT_EQ(cam.heading, -218750000.0f);
+    PadRightStickX::answer = [](HostPad*) { return 0; };
+    ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "the second frame hangs";
+    EXPECT_NEAR(cam.heading, 1.24814154, 1e-6);  // -218750000 plus 34815144 turns
 }
 
 TEST_F(FollowCameraTest, DynamicFieldOfViewWidensAsTheCameraLooksUpAndShortensAtZoomTwo) {
@@ -221,19 +252,46 @@ TEST_F(FollowCameraTest, WallsPullTheCameraInAfterEachLineOfSight) {
     }
 }
 
+// The pivot at x = 0 and hits along +x: each hit lies exactly 0.4 or 0.3 from the pivot
+// (the length of (0.4f, 0, 0) is 0.4f again). Only beyond its threshold does a pass pull
+// the camera in.
+TEST_F(FollowCameraTest, AHitExactlyAtAPassThresholdLeavesTheCameraOnTheHit) {
+    LoadCameraPlugin({"fFOV=70"});
+    struct Case {
+        std::optional<Vector3> first, second;
+        float x;
+    };
+    const Case cases[] = {
+        {Vector3{0.4f, 0.0f, 0.0f}, std::nullopt, 0.4f},  // first pass: beyond 0.4 only
+        {std::nullopt, Vector3{0.3f, 0.0f, 0.0f}, 0.3f},  // second pass: beyond 0.3 only
+    };
+    for (const Case& c : cases) {
+        hitsFromStart = {c.first, c.second};
+        PoseCamera();
+        EnterCameraSite(OnFootSite, {0.0f, 20.0f, 5.0f}, HostHeading, Addr(&camera.cams[1]));
+        EXPECT_EQ(cam.pivot.x, 0.0f);
+        EXPECT_EQ(cam.position.x, c.x);
+        EXPECT_EQ(cam.position.y, 20.0f);
+        EXPECT_EQ(cam.position.z, cam.pivot.z);
+    }
+}
+
 TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
     LoadCameraPlugin({"fFOV=70"});
     struct Case {
         uint8_t adopt, behind, inFront;
+        float targetHeading;
         float heading, pitch;
         uint8_t resetRaised;
     };
     const Case cases[] = {
-        {1, 0, 0, -2.0f, 0.1f, 0},
-        {0, 1, 0, 3.3915927f, 0.0f, 1},  // target heading + pi
-        {0, 0, 1, 0.25f, 0.0f, 0},
-        {1, 0, 1, 0.25f, 0.0f, 0},
-        {0, 1, 1, 0.25f, 0.0f, 1},
+        {1, 0, 0, 0.25f, -2.0f, 0.1f, 0},
+        {0, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // target heading + pi
+        // + pi in double: 1 + pi rounds to 4.1415925, the float sum to 4.14159298.
+        {0, 1, 0, 1.0f, 4.1415925f, 0.0f, 1},
+        {0, 0, 1, 0.25f, 0.25f, 0.0f, 0},
+        {1, 0, 1, 0.25f, 0.25f, 0.0f, 0},
+        {0, 1, 1, 0.25f, 0.25f, 0.0f, 1},
     };
     for (const Case& c : cases) {
         cam.position = {13.0f, 24.0f, 7.75f};
@@ -244,9 +302,9 @@ TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        Update();
-        EXPECT_NEAR(cam.heading, c.heading, 1e-6);
-        EXPECT_NEAR(cam.pitch, c.pitch, 1e-6);
+        EnterCameraSite(OnFootSite, HostTarget, c.targetHeading, Addr(&camera.cams[1]));
+        EXPECT_EQ(cam.heading, c.heading);
+        EXPECT_EQ(cam.pitch, c.pitch);
         EXPECT_EQ(cam.resetRaised, c.resetRaised);
         EXPECT_EQ(camera.placeBehindRequest, 0);
         EXPECT_EQ(camera.placeInFrontRequest, 0);
@@ -339,6 +397,38 @@ TEST_F(FollowCameraTest, WithoutGInputTheStickIsNeverReadAndNothingTrails) {
     EXPECT_TRUE(AngleOfVector::calls.empty());
     EXPECT_EQ(cam.heading, 1.0f);
     EXPECT_NEAR(cam.pitch, 0.1, 1e-7);
+}
+
+// Mouse first: pitch 0.1 - 4 x 4.0 x 0.875 x 0.0025 (in double), then - 22 x 0.5 x 0.875 x
+// (1.3 / 1280); heading 1.0 + 6 x 2.5 x 0.875 x 0.0025, then - 57 x 0.5 x 0.875 x (1.3 /
+// 1280). The stick first, or the sensitivity multiplied in before the division by 1280,
+// rounds to other floats.
+TEST_F(FollowCameraTest, MouseAndStickInOneFrameBothTurnTheCameraMouseFirst) {
+    UsePadStick(57, 22);
+    LoadCameraPlugin({"fFOV=70", "fRightStickVerticalSensitivity=1.3",
+                      "fRightStickHorizontalSensitivity=1.3"});
+    Mouse(-6.0f, 4.0f);
+    Update();
+    EXPECT_EQ(cam.pitch, 0.0552246161f);
+    EXPECT_EQ(cam.heading, 1.00748527f);
+    EXPECT_EQ(cam.pitchRate, 0.0f);
+    EXPECT_EQ(PadRightStickY::calls.size(), 1u);
+}
+
+// Zoom step 2.5 (no orbit length) and an extra orbit radius of -0.25 leave R = 0: the
+// camera sits 0.2 straight above the pivot and looks straight down. The front is nudged
+// to (0.0001, 0.0001, -1) and not normalised again; right = (0.7071068, -0.7071068, 0),
+// up = right x front.
+TEST_F(FollowCameraTest, LookingStraightDownTheFrontIsNudgedSoThatUpIsDefined) {
+    LoadCameraPlugin({"fFOV=70"});
+    camera.zoomStep = 2.5f;
+    camera.extraOrbitRadius = -0.25f;
+    Update();
+    ExpectNear(cam.position, {10.0f, 20.0f, 5.75f}, 1e-6, "position");
+    EXPECT_EQ(cam.front.x, 0.0001f);
+    EXPECT_EQ(cam.front.y, 0.0001f);
+    EXPECT_EQ(cam.front.z, -1.0f);
+    ExpectNear(cam.up, {0.70710678f, 0.70710678f, 0.00014142136f}, 1e-7, "up");
 }
 
 TEST_F(FollowCameraTest, ShoulderPivotLiesToTheCharactersRightWhateverTheHostPasses) {

@@ -170,15 +170,18 @@ TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehi
     struct Case {
         int32_t stateWord;
         uint8_t adopt, behind, inFront;
+        float targetHeading;
         float heading, pitch;
         uint8_t resetRaised;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0.25f, 0.0f, 1},         // place behind: the target's heading
-        {3, 0, 0, 0, 1.0f, 0.1f, 0},
-        {3, 1, 0, 0, -2.0f, 0.1f, 0},         // adopt the host's heading
-        {3, 0, 0, 1, 3.3915927f, 0.0f, 0},    // place in front: heading + pi
-        {7, 0, 0, 1, 3.3915927f, 0.0f, 1},
+        {0, 0, 0, 0, 0.25f, 0.25f, 0.0f, 1},        // place behind: the target's heading
+        {3, 0, 0, 0, 0.25f, 1.0f, 0.1f, 0},
+        {3, 1, 0, 0, 0.25f, -2.0f, 0.1f, 0},        // adopt the host's heading
+        {3, 0, 0, 1, 0.25f, 3.39159274f, 0.0f, 0},  // place in front: heading + pi
+        {7, 0, 0, 1, 0.25f, 3.39159274f, 0.0f, 1},
+        // + pi in double: 4.1415925, where the float sum gives 4.14159298.
+        {3, 0, 0, 1, 1.0f, 4.1415925f, 0.0f, 0},
     };
     for (const Case& c : cases) {
         PoseCamera();
@@ -188,9 +191,9 @@ TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehi
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        Update();
-        EXPECT_NEAR(cam.heading, c.heading, 1e-6) << c.stateWord;
-        EXPECT_NEAR(cam.pitch, c.pitch, 1e-6) << c.stateWord;
+        EnterCameraSite(VehicleSites[0], HostTarget, c.targetHeading, Addr(&camera.cams[2]));
+        EXPECT_EQ(cam.heading, c.heading) << c.stateWord;
+        EXPECT_EQ(cam.pitch, c.pitch) << c.stateWord;
         EXPECT_EQ(cam.resetRaised, c.resetRaised) << c.stateWord;
         EXPECT_EQ(camera.placeBehindRequest, 0);
         EXPECT_EQ(camera.placeInFrontRequest, 0);
@@ -203,22 +206,33 @@ TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {
     struct Case {
         const char* autoFocus;
         float movement;
+        uint8_t lock07, behind, inFront;  // hold back only the trailing without a pad
         bool trails;
+        float heading, pitch;
     };
+    // Trailing from the pivot's offset to last frame's camera (5, 8, 1.1261387) gives
+    // heading 1.012197 and pitch 0.1109548; a placement request then sets both anew.
     const Case cases[] = {
-        {"bNoAutoFoc=0", 0.11f, true},
-        {"bNoAutoFoc=0", 0.1f, false},
-        {"bNoAutoFoc=1", 0.11f, false},
+        {"bNoAutoFoc=0", 0.11f, 0, 0, 0, true, 1.012197f, 0.1109548f},
+        {"bNoAutoFoc=0", 0.1f, 0, 0, 0, false, 1.0f, 0.1f},
+        {"bNoAutoFoc=1", 0.11f, 0, 0, 0, false, 1.0f, 0.1f},
+        {"bNoAutoFoc=0", 0.11f, 1, 0, 0, true, 1.012197f, 0.1109548f},
+        {"bNoAutoFoc=0", 0.11f, 0, 1, 0, true, 0.25f, 0.0f},
+        {"bNoAutoFoc=0", 0.11f, 0, 0, 1, true, 3.39159274f, 0.0f},
     };
     for (const Case& c : cases) {
         LoadCameraPlugin({"fFOV=70", c.autoFocus});
         AngleOfVector::calls.clear();
         world.vehicle->entity.movement = c.movement;
+        cam.inputLock[0] = c.lock07;
+        camera.placeBehindRequest = c.behind;
+        camera.placeInFrontRequest = c.inFront;
         PoseCamera();
         Update();
-        // From the pivot's offset to last frame's camera (5, 8, 1.1261387).
-        EXPECT_NEAR(cam.heading, c.trails ? 1.012197 : 1.0, 2e-6) << c.movement;
-        EXPECT_NEAR(cam.pitch, c.trails ? 0.1109548 : 0.1, 2e-6) << c.movement;
+        EXPECT_NEAR(cam.heading, c.heading, 2e-6) << c.movement << " " << int(c.lock07)
+                                                  << int(c.behind) << int(c.inFront);
+        EXPECT_NEAR(cam.pitch, c.pitch, 2e-6) << c.movement << " " << int(c.lock07)
+                                              << int(c.behind) << int(c.inFront);
         ASSERT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u);
         if (c.trails) {
             EXPECT_EQ(AngleOfVector::calls[0], std::make_tuple(5.0f, 8.0f));
@@ -230,33 +244,40 @@ TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {
 
 TEST_F(VehicleCameraTest, WithoutAPadTrailingWaitsForTheHandControlStamp) {
     LoadCameraPlugin({"fFOV=70"});
-    world.vehicle->entity.movement = 0.5f;
     struct Case {
         int32_t now, stamp;
-        uint8_t lock07, behind;
+        uint8_t lock07, behind, inFront;
+        float movement;
         bool controlled;
         bool trails;
     };
     const Case cases[] = {
-        {10000, 11500, 0, 0, true, false},  // within 1500 ms of the last camera input
-        {11500, 11500, 0, 0, true, false},
-        {11501, 11500, 0, 0, true, true},
-        {11501, 11500, 1, 0, true, false},
-        {11501, 11500, 0, 1, true, false},
-        {11501, 11500, 0, 0, false, false},
-        {-2147483647, 2147483647, 0, 0, true, false},  // signed: the clock is behind
-        {5, -5, 0, 0, true, true},
+        {10000, 11500, 0, 0, 0, 0.5f, true, false},  // within 1500 ms of the last camera input
+        {11500, 11500, 0, 0, 0, 0.5f, true, false},
+        {11501, 11500, 0, 0, 0, 0.5f, true, true},
+        {11501, 11500, 1, 0, 0, 0.5f, true, false},
+        {11501, 11500, 0, 1, 0, 0.5f, true, false},
+        {11501, 11500, 0, 0, 1, 0.5f, true, false},
+        {11501, 11500, 0, 0, 0, 0.1f, true, false},  // moving only above 0.1
+        {11501, 11500, 0, 0, 0, 0.11f, true, true},
+        {11501, 11500, 0, 0, 0, 0.5f, false, false},
+        {-2147483647, 2147483647, 0, 0, 0, 0.5f, true, false},  // signed: the clock is behind
+        {5, -5, 0, 0, 0, 0.5f, true, true},
     };
     for (const Case& c : cases) {
         At<int32_t>(HostTimeMsAddress) = c.now;
         camera.cams[0].handControlUntil = c.stamp;
         cam.inputLock[0] = c.lock07;
         camera.placeBehindRequest = c.behind;
+        camera.placeInFrontRequest = c.inFront;
+        world.vehicle->entity.movement = c.movement;
         HostPlayerRecord0().controlledVehicle = c.controlled ? world.vehicle : nullptr;
         AngleOfVector::calls.clear();
         PoseCamera();
         Update();
-        EXPECT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u) << c.now << " " << c.stamp;
+        EXPECT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u)
+            << c.now << " " << c.stamp << " " << int(c.lock07) << int(c.behind) << int(c.inFront)
+            << " " << c.movement << " " << c.controlled;
         if (c.trails) {
             EXPECT_NEAR(cam.heading, 1.012197, 2e-6);
         }
@@ -305,6 +326,52 @@ TEST_F(VehicleCameraTest, PitchStaysBetweenMinus20And80Degrees) {
                       });
 }
 
+TEST_F(VehicleCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
+    LoadCameraPlugin({"fFOV=70"});
+    constexpr float Inf = INFINITY;
+    struct Case {
+        float heading, pitch;
+        float wrappedHeading, wrappedPitch;
+        double tolerance;  // 0: the exact float of stepping by 2 pi in double
+    };
+    // As the on-foot cameras (no float lies exactly on pi, so stepping only while above pi
+    // gives the same floats).
+    const Case cases[] = {
+        {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
+        {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
+        {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},
+        {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
+        {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},
+        {1.0f, -1073741824.0f, 1.0f, 0.665339703f, 1e-6},
+        {Inf, NAN, 0.0f, 0.0f, 0},
+        {NAN, -Inf, 0.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        PoseCamera();
+        cam.heading = c.heading;
+        cam.pitch = c.pitch;
+        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
+                                                            << c.pitch;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
+            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
+        } else {
+            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
+            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
+        }
+    }
+}
+
+// The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera
+// (pitch 0.1 + 4 x 4.0 x 0.875 x 0.0025).
+TEST_F(VehicleCameraTest, WithoutAFieldOfViewLineTheGames70Degrees) {
+    LoadCameraPlugin({});
+    Mouse(0.0f, -4.0f);
+    Update();
+    EXPECT_EQ(cam.fov, 70.0f);
+    EXPECT_NEAR(cam.pitch, 0.135, 1e-7);
+}
+
 TEST_F(VehicleCameraTest, DynamicFieldOfViewWithoutShorteningTheOrbit) {
     LoadCameraPlugin({"fFOV=70", "bDynamicFOV=1"});
     cam.pitch = -0.3f;
@@ -318,12 +385,16 @@ TEST_F(VehicleCameraTest, ResetRequestStopsThePitchRateAndStampsTheHostClock) {
     for (uint8_t stampFlag : {0, 1}) {
         cam.resetRequest = 1;
         cam.pitchRate = 0.7f;
+        cam.resetRaised = 0;   // 0x03 and 0x0B: the on-foot cameras' reset bytes
+        cam.resetCleared = 1;
         camera.resetStampFlag = stampFlag;
         camera.resetStamp = 77;
         Update();
         EXPECT_EQ(cam.pitchRate, 0.0f);
         EXPECT_EQ(camera.resetStamp, stampFlag ? 10000 : 77);
         EXPECT_EQ(cam.resetRequest, 0);
+        EXPECT_EQ(cam.resetRaised, 0);
+        EXPECT_EQ(cam.resetCleared, 1);
     }
 }
 
@@ -355,6 +426,18 @@ TEST_F(VehicleCameraTest, OneLineOfSightPullsTheCameraInBeyondPointFour) {
         EXPECT_NEAR(cam.distanceA, c.distance, 2e-5);
         EXPECT_EQ(SetNearClip::calls.size(), 1u);  // the near clip is left alone here
     }
+}
+
+// The host's target point (0, 20, 5) gives the pivot (0, 20, 6.2); a hit along +x exactly
+// 0.4 from it leaves the camera on the hit.
+TEST_F(VehicleCameraTest, AHitExactlyPointFourFromThePivotLeavesTheCameraOnTheHit) {
+    LoadCameraPlugin({"fFOV=70"});
+    hitsFromStart = {Vector3{0.4f, 0.0f, 0.0f}};
+    EnterCameraSite(VehicleSites[0], {0.0f, 20.0f, 5.0f}, HostHeading);
+    EXPECT_EQ(cam.pivot.x, 0.0f);
+    EXPECT_EQ(cam.position.x, 0.4f);
+    EXPECT_EQ(cam.position.y, 20.0f);
+    EXPECT_EQ(cam.position.z, cam.pivot.z);
 }
 
 class VehiclePartTest : public VehicleCameraTest {
@@ -425,6 +508,14 @@ TEST_F(VehiclePartTest, TheTankTurretTurnsTheOtherWayAndNoFrameIsTouched) {
     EXPECT_TRUE(MatrixAttach::calls.empty());
     EXPECT_TRUE(MatrixSetRotateZ::calls.empty());
     EXPECT_EQ(GetPlayerHeading::calls.size(), 1u);
+
+    // A placement request has set the pitch to 0 by the time the part is aimed; the part's
+    // direction still comes from this frame's placement.
+    camera.placeInFrontRequest = 1;
+    PoseCamera();
+    Update();
+    EXPECT_EQ(world.vehicle->partElevation, 0.0f);
+    EXPECT_NEAR(world.vehicle->partHeading, -1.0263452, 2e-6);
 }
 
 TEST_F(VehiclePartTest, PartsStayPutWhenTheOptionIsOffALockHoldsOrNoOneControls) {
@@ -435,6 +526,7 @@ TEST_F(VehiclePartTest, PartsStayPutWhenTheOptionIsOffALockHoldsOrNoOneControls)
     };
     const Case cases[] = {
         {"bControlVehParts=0", 0, true},
+        {"bControlVehParts=1", Addr(&HostCam().inputLock[0]), true},
         {"bControlVehParts=1", Addr(&HostCam().inputLock[1]), true},
         {"bControlVehParts=1", Addr(&HostCam().inputLock[2]), true},
         {"bControlVehParts=1", 0, false},

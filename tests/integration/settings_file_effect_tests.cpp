@@ -49,8 +49,11 @@ TEST_F(SettingsFileEffectTest, FieldOfViewReachesTheCamera) {
         const char* line;
         float fov;
     };
-    const Case cases[] = {{"fFOV = 70 degrees", 70.0f}, {"fFOV = abc", 0.0f},
-                          {"fFOV = 1,5", 1.0f},         {"fFOV = 85.5", 85.5f}};
+    // Missing, not a number or not between 0 and 180 degrees: the game's 70.
+    const Case cases[] = {{"fFOV = 70 degrees", 70.0f}, {"fFOV = abc", 70.0f},
+                          {"fFOV = 1,5", 1.0f},         {"fFOV = 85.5", 85.5f},
+                          {"# no fFOV", 70.0f},         {"fFOV = 0", 70.0f},
+                          {"fFOV = 180", 70.0f},        {"fFOV = 179.5", 179.5f}};
     for (const Case& c : cases) {
         LoadPlugin(Ini({"bEnable=1", "bProcess_FollowPed=1", c.line}));
         HostCamera().zoomStep = 2.0f;

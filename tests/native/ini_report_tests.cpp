@@ -35,6 +35,11 @@ int CountWarnings(const std::string& output) {
     return count;
 }
 
+// Both right-stick sensitivities, appended to files that are about other lines (without
+// them the inspector also warns that the stick does nothing).
+const std::string StickLines =
+    "fRightStickVerticalSensitivity = 1\nfRightStickHorizontalSensitivity = 1\n";
+
 TEST(Inspector, TheShippedIniGivesNoWarning) {
     const Inspection inspection = Inspect(ReadFile(SHIPPED_INI));
     EXPECT_EQ(inspection.status, InspectClean) << inspection.output;
@@ -58,7 +63,8 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"bEnable=False\n", {"bEnable = False reads as TRUE"}},
         {"bEnable=0.0\n", {"bEnable = 0.0 reads as TRUE"}},
         {"bEnable=\n", {"bEnable has no value and reads as false"}},
-        {"fFOV = abc\n", {"fFOV = \"abc\" is not a number; the plug-in uses 0"}},
+        {"fFOV = abc\n", {"line 1: fFOV = \"abc\" is not a number; the plug-in uses the "
+                          "game's 70 degrees"}},
         {"ModelID3 = 99999999999\n", {"ModelID3 = \"99999999999\" is not a whole number",
                                       "uses 1"}},
         {"\xEF\xBB\xBF" "bEnable=1\n", {"byte-order mark", "\\xEF\\xBB\\xBFbEnable"}},
@@ -68,7 +74,7 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"[Settings]\nbEnable=1\n", {"line 1: \"[Settings]\": there are no sections"}},
     };
     for (const Case& c : cases) {
-        const Inspection inspection = Inspect(c.text);
+        const Inspection inspection = Inspect(c.text + StickLines);
         EXPECT_EQ(inspection.status, InspectWarnings) << c.text;
         EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
         for (const char* expected : c.expected)
@@ -77,9 +83,58 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
     }
 }
 
+TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
+    struct Case {
+        std::string text;
+        const char* expected;  // the one warning
+    };
+    const std::string vertical = "fRightStickVerticalSensitivity = 1\n";
+    const std::string horizontal = "fRightStickHorizontalSensitivity = 1\n";
+    const Case cases[] = {
+        {"fFOV = 0\n" + StickLines,
+         "line 1: fFOV = \"0\" is not between 0 and 180 degrees; the plug-in uses the game's 70 "
+         "degrees"},
+        {"fFOV = 180\n" + StickLines, "line 1: fFOV = \"180\" is not between 0 and 180"},
+        {"fFOV = -10\n" + StickLines, "line 1: fFOV = \"-10\" is not between 0 and 180"},
+        {"fFOV = wide\n" + StickLines,
+         "line 1: fFOV = \"wide\" is not a number; the plug-in uses the game's 70 degrees"},
+        {horizontal,
+         "warning: fRightStickVerticalSensitivity is not given, so it is 0: the right stick "
+         "does not turn the camera up and down\n"},
+        {vertical,
+         "warning: fRightStickHorizontalSensitivity is not given, so it is 0: the right stick "
+         "does not turn the camera left and right\n"},
+        {vertical + "fRightStickHorizontalSensitivity = 0.0\n",
+         "line 2: fRightStickHorizontalSensitivity = \"0.0\" is 0: the right stick does not "
+         "turn the camera left and right"},
+        {"fRightStickVerticalSensitivity = fast\n" + horizontal,
+         "line 1: fRightStickVerticalSensitivity = \"fast\" is not a number; the plug-in uses "
+         "0, so the right stick does not turn the camera up and down"},
+    };
+    for (const Case& c : cases) {
+        const Inspection inspection = Inspect(c.text);
+        EXPECT_EQ(inspection.status, InspectWarnings) << c.text;
+        EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
+        EXPECT_NE(inspection.output.find(c.expected), std::string::npos)
+            << "missing \"" << c.expected << "\" in:\n" << inspection.output;
+    }
+
+    // Without an fFOV line the record shows the game's 70, and that is no reason to warn.
+    const Inspection missing = Inspect(StickLines);
+    EXPECT_EQ(missing.status, InspectClean) << missing.output;
+    const size_t row = missing.output.find("\nfFOV ");
+    ASSERT_NE(row, std::string::npos) << missing.output;
+    const std::string fovRow = missing.output.substr(row + 1, missing.output.find('\n', row + 1) - row - 1);
+    EXPECT_NE(fovRow.find(" 70 "), std::string::npos) << fovRow;
+    EXPECT_NE(fovRow.find("default  (not given: the game's 70 degrees)"), std::string::npos)
+        << fovRow;
+    const Inspection narrow = Inspect("fFOV = 179.5\n" + StickLines);
+    EXPECT_EQ(narrow.status, InspectClean) << narrow.output;
+}
+
 TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
     const Inspection inspection = Inspect("# settings\nbEnable = 1\nfFOV = 72.5\nkeyWalk = VKA4\n"
-                                          "ModelID4 = 131\n");
+                                          "ModelID4 = 131\n" + StickLines);
     EXPECT_EQ(inspection.status, InspectClean) << inspection.output;
     const std::string out = "\n" + inspection.output;
     auto lineOf = [&](const std::string& key) {

@@ -195,7 +195,7 @@ TEST_F(ProbeTest, NoIniBesideTheDllLeavesEveryFallback) {
     Export<void (*)()>("ProbeLoadSettings")();
     const SettingsRecord& settings = *Export<const SettingsRecord* (*)()>("ProbeSettings")();
     EXPECT_FALSE(settings.bEnable);
-    EXPECT_EQ(settings.fFOV, 0.0f);
+    EXPECT_EQ(settings.fFOV, 70.0f);  // the game's field of view
     for (int32_t id : settings.ModelID) EXPECT_EQ(id, 1);
     EXPECT_TRUE(Seam().messageBoxes.empty());
 }

@@ -127,13 +127,23 @@ TEST(SettingsConversions, BooleansAreFalseOnlyForFiveSpellings) {
 TEST(SettingsConversions, FloatsTakeTheLongestNumberAtTheStart) {
     struct Case {
         const char* value;
-        float expected;
+        float expected;     // as a stick sensitivity: 0 when no number converts
+        float fieldOfView;  // as fFOV: the game's 70 unless above 0 and below 180
     };
-    const Case cases[] = {{"70 degrees", 70.0f}, {"1.5abc", 1.5f},  {"1,5", 1.0f},
-                          {"abc", 0.0f},         {"-2.25", -2.25f}, {"  3", 3.0f},
-                          {"1e3", 1000.0f},      {"1e99", 0.0f},    {"\"2\"", 0.0f}};
-    for (const Case& c : cases)
-        EXPECT_EQ(Load(std::string("fFOV = ") + c.value).fFOV, c.expected) << c.value;
+    const Case cases[] = {
+        {"70 degrees", 70.0f, 70.0f}, {"1.5abc", 1.5f, 1.5f},       {"1,5", 1.0f, 1.0f},
+        {"abc", 0.0f, 70.0f},         {"-2.25", -2.25f, 70.0f},     {"  3", 3.0f, 3.0f},
+        {"1e3", 1000.0f, 70.0f},      {"1e99", 0.0f, 70.0f},        {"\"2\"", 0.0f, 70.0f},
+        {"0", 0.0f, 70.0f},           {"180", 180.0f, 70.0f},       {"179.5", 179.5f, 179.5f},
+        {"1e-3", 0.001f, 0.001f},     {"", 0.0f, 70.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(std::string("fRightStickVerticalSensitivity = ") + c.value)
+                      .fRightStickVerticalSensitivity,
+                  c.expected)
+            << c.value;
+        EXPECT_EQ(Load(std::string("fFOV = ") + c.value).fFOV, c.fieldOfView) << c.value;
+    }
 }
 
 TEST(SettingsConversions, IntegersFallBackToOne) {
@@ -162,7 +172,7 @@ TEST(SettingsRecordDefaults, NoFileGivesTheFallbacks) {
     EXPECT_FALSE(record.bProcess_FollowPed);
     EXPECT_EQ(record.fRightStickVerticalSensitivity, 0.0f);
     EXPECT_EQ(record.fRightStickHorizontalSensitivity, 0.0f);
-    EXPECT_EQ(record.fFOV, 0.0f);
+    EXPECT_EQ(record.fFOV, 70.0f);  // the game's field of view
     EXPECT_EQ(record.keyWalk, "");
     for (int32_t id : record.ModelID) EXPECT_EQ(id, 1);
 }

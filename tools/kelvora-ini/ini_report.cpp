@@ -130,6 +130,41 @@ void ExplainWalkKey(const SettingsEntry& entry, const std::string& keyWalk, Repo
     note = std::string("walk key ") + hex + " (" + name + ")";
 }
 
+// fFOV: the plug-in replaces a missing, unreadable or unusable field of view by the
+// game's 70 degrees.
+void ExplainFieldOfView(const SettingsEntry& entry, Report& report, std::string& note) {
+    const std::string line = "fFOV = \"" + Printable(entry.value) + "\"";
+    float converted = 0.0f;
+    if (entry.missing)
+        note = "not given: the game's 70 degrees";
+    else if (!ExtractFloat(entry.value, converted))
+        report.Warn(entry.lineNumber,
+                    line + " is not a number; the plug-in uses the game's 70 degrees");
+    else if (!UsableFieldOfView(converted))
+        report.Warn(entry.lineNumber, line + " is not between 0 and 180 degrees; the plug-in "
+                                             "uses the game's 70 degrees");
+}
+
+// A right-stick sensitivity of 0 (also when missing or unreadable) leaves that stick axis
+// without effect on the camera.
+void ExplainStickSensitivity(const char* key, const SettingsEntry& entry, float number,
+                             Report& report) {
+    const std::string axis = std::string_view(key) == "fRightStickVerticalSensitivity"
+                                 ? "up and down"
+                                 : "left and right";
+    const std::string effect = "the right stick does not turn the camera " + axis;
+    float converted = 0.0f;
+    if (entry.missing)
+        report.Warn(0, std::string(key) + " is not given, so it is 0: " + effect);
+    else if (!ExtractFloat(entry.value, converted))
+        report.Warn(entry.lineNumber, std::string(key) + " = \"" + Printable(entry.value) +
+                                          "\" is not a number; the plug-in uses 0, so " +
+                                          effect);
+    else if (number == 0.0f)
+        report.Warn(entry.lineNumber, std::string(key) + " = \"" + Printable(entry.value) +
+                                          "\" is 0: " + effect);
+}
+
 }  // namespace
 
 std::string VirtualKeyName(int32_t code) {
@@ -219,15 +254,15 @@ int InspectSettingsText(std::string_view text, std::ostream& out) {
                 break;
             }
             case SettingKind::Float: {
-                const float number = ReadFloat(entry, 0.0f);
-                float converted = 0.0f;
+                const bool fieldOfView = std::string_view(key.key) == "fFOV";
+                const float number = fieldOfView ? record.fFOV : ReadFloat(entry, 0.0f);
                 char shown[32];
                 std::snprintf(shown, sizeof shown, "%g", double(number));
                 value = shown;
-                if (!entry.missing && !ExtractFloat(entry.value, converted))
-                    report.Warn(entry.lineNumber, key.key + std::string(" = \"") +
-                                                      Printable(entry.value) +
-                                                      "\" is not a number; the plug-in uses 0");
+                if (fieldOfView)
+                    ExplainFieldOfView(entry, report, note);
+                else
+                    ExplainStickSensitivity(key.key, entry, number, report);
                 break;
             }
             case SettingKind::Int: {
@@ -265,7 +300,8 @@ int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostr
         "Then it warns about lines that do not do what they seem to: keys the plug-in never\n"
         "reads (with the key you probably meant), keys given twice (the first one wins), values\n"
         "such as No, off or 0.0 that read as true, numbers that did not convert, a byte-order\n"
-        "mark that hides the first key, and a keyWalk that gives no walk key.\n"
+        "mark that hides the first key, a keyWalk that gives no walk key, an fFOV the plug-in\n"
+        "replaces by the game's 70 degrees and a right-stick sensitivity that is missing or 0.\n"
         "\n"
         "Exit status: 0 nothing to warn about, 1 warnings, 2 the file cannot be read.\n";
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
