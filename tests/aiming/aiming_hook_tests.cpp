@@ -539,13 +539,16 @@ TEST_F(AimingTest, EveryPassRewritesTheThreeBranchBytesAndCentresTheCrosshair) {
     EXPECT_EQ(At<uint8_t>(AimingBranch), JE);
 }
 
+// Passes in which HostGetPlayerCharacter answers null.
+struct NullPlayerCase {
+    const char* name;
+    bool focusedToo;  // the focused record has no character either
+};
+constexpr NullPlayerCase NullPlayerCases[] = {{"no character anywhere", true},
+                                              {"focused record keeps its character", false}};
+
 TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrittenThroughIt) {
-    struct NullCase {
-        const char* name;
-        bool focusedToo;  // the focused record has no character either
-    };
-    for (const NullCase c : {NullCase{"no character anywhere", true},
-                             NullCase{"focused record keeps a locked character", false}}) {
+    for (const NullPlayerCase c : NullPlayerCases) {
         SCOPED_TRACE(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
@@ -841,12 +844,7 @@ TEST_F(AimingTest, FacingFlagAndAimEndLatchFollowTurnsAndSurviveAFailedStateTest
 }
 
 TEST_F(AimingTest, APassWithoutAPlayerCharacterLeavesNobodyFacingTheCamera) {
-    struct NullCase {
-        const char* name;
-        bool focusedToo;  // the focused record has no character either
-    };
-    for (const NullCase c : {NullCase{"no character anywhere", true},
-                             NullCase{"focused record keeps its character", false}}) {
+    for (const NullPlayerCase c : NullPlayerCases) {
         SCOPED_TRACE(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();

@@ -126,37 +126,20 @@ TEST_F(AimCameraTest, StickTurnsByReadingTimesSensitivityWhateverTheFieldOfView)
 TEST_F(AimCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     Load({"fFOV=70"});
     constexpr float Inf = INFINITY;
-    struct Case {
-        float heading, pitch;
-        float wrappedHeading, wrappedPitch;
-        double tolerance;  // 0: the exact float of stepping by 2 pi in double
-    };
     // As the follow camera: each step rounded to a float; from 2^27 on within the
     // tolerance of the real pi's remainder; infinite and NaN angles become 0.
-    const Case cases[] = {
-        {4.0f, 0.2f, -2.28318524f, 0.2f, 0},
-        {10.0f, 0.2f, -2.56637049f, 0.2f, 0},
-        {-100.0f, 0.2f, 0.530973256f, 0.2f, 0},
-        {3.14159274f, -3.14159274f, -3.1415925f, 1.5707964f, 0},  // pitch 3.1415925, clamped
-        {1073741824.0f, 0.2f, -0.665339703f, 0.2f, 1e-6},
-        {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
-        {Inf, NAN, 0.0f, 0.0f, 0},
-        {NAN, -Inf, 0.0f, 0.0f, 0},
-    };
-    for (const Case& c : cases) {
-        PoseCamera();
-        cam.heading = c.heading;
-        cam.pitch = c.pitch;
-        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
-                                                            << c.pitch;
-        if (c.tolerance == 0) {
-            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
-            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
-        } else {
-            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
-            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
-        }
-    }
+    ExpectAnglesWrapped(
+        {
+            {4.0f, 0.2f, -2.28318524f, 0.2f, 0},
+            {10.0f, 0.2f, -2.56637049f, 0.2f, 0},
+            {-100.0f, 0.2f, 0.530973256f, 0.2f, 0},
+            {3.14159274f, -3.14159274f, -3.1415925f, 1.5707964f, 0},  // pitch 3.1415925, clamped
+            {1073741824.0f, 0.2f, -0.665339703f, 0.2f, 1e-6},
+            {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
+            {Inf, NAN, 0.0f, 0.0f, 0},
+            {NAN, -Inf, 0.0f, 0.0f, 0},
+        },
+        [this] { PoseCamera(); }, [this] { Update(); });
 }
 
 // The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera

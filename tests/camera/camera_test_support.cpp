@@ -118,6 +118,24 @@ void CameraTest::ExpectPitchLimits(std::initializer_list<PitchLimit> limits,
     }
 }
 
+void CameraTest::ExpectAnglesWrapped(std::initializer_list<WrapCase> cases,
+                                     const std::function<void()>& pose,
+                                     const std::function<void()>& update) {
+    for (const WrapCase& c : cases) {
+        pose();
+        cam.heading = c.heading;
+        cam.pitch = c.pitch;
+        ASSERT_TRUE(ReturnsWithin(5, update)) << "hangs at " << c.heading << " " << c.pitch;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
+            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
+        } else {
+            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
+            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
+        }
+    }
+}
+
 SiteResult CameraTest::EnterCameraSite(uint32_t site, const Vector3& targetPoint,
                                        float targetHeading, uint32_t hostCam) {
     At<Vector3>(TargetPointAddress) = targetPoint;

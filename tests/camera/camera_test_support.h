@@ -82,6 +82,19 @@ protected:
     void ExpectPitchLimits(std::initializer_list<PitchLimit> limits,
                            const std::function<void()>& poseAndUpdate);
 
+    // Angles set before an update and what the update must leave of them (wrapped, and
+    // the pitch clamped); tolerance 0 asks for the exact floats.
+    struct WrapCase {
+        float heading, pitch;
+        float wrappedHeading, wrappedPitch;
+        double tolerance;
+    };
+    // For each case: poses the camera, sets the angles, updates (a hang fails the test
+    // after 5 s) and checks the angles.
+    void ExpectAnglesWrapped(std::initializer_list<WrapCase> cases,
+                             const std::function<void()>& pose,
+                             const std::function<void()>& update);
+
     // Runs body on a worker thread (with this thread's floating-point control words) and
     // waits for it; false, and the worker ended, when it has not returned within the
     // seconds given. A camera update that never returns then fails its test instead of

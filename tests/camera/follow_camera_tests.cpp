@@ -126,42 +126,26 @@ TEST_F(FollowCameraTest, PitchStaysBetweenMinus50And80Degrees) {
 TEST_F(FollowCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     LoadCameraPlugin({"fFOV=70"});
     constexpr float Inf = INFINITY;
-    struct Case {
-        float heading, pitch;
-        float wrappedHeading, wrappedPitch;
-        double tolerance;  // 0: the exact float of stepping by 2 pi in double
-    };
     // The float nearest pi lies above pi: it is wrapped too. Each step is rounded to a
     // float: from 10 two steps give -2.56637049 where one remainder would give -2.56637073.
     // From 2^27 on a step no longer changes the float; such angles and the real pi's
     // remainder agree within the tolerance; infinite and NaN angles become 0.
-    const Case cases[] = {
-        {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
-        {-7.0f, 0.1f, -0.716814697f, 0.1f, 0},
-        {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
-        {1.0f, 6.5f, 1.0f, 0.216814697f, 0},
-        {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
-        {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},  // 16 steps
-        {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},  // 2^30
-        {-218750000.0f, 0.1f, 1.24814154f, 0.1f, 1e-6},
-        {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
-        {Inf, 0.1f, 0.0f, 0.1f, 0},
-        {-Inf, -Inf, 0.0f, 0.0f, 0},
-        {NAN, NAN, 0.0f, 0.0f, 0},
-    };
-    for (const Case& c : cases) {
-        cam.heading = c.heading;
-        cam.pitch = c.pitch;
-        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
-                                                            << c.pitch;
-        if (c.tolerance == 0) {
-            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
-            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
-        } else {
-            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
-            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
-        }
-    }
+    ExpectAnglesWrapped(
+        {
+            {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
+            {-7.0f, 0.1f, -0.716814697f, 0.1f, 0},
+            {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
+            {1.0f, 6.5f, 1.0f, 0.216814697f, 0},
+            {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
+            {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},  // 16 steps
+            {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},  // 2^30
+            {-218750000.0f, 0.1f, 1.24814154f, 0.1f, 1e-6},
+            {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
+            {Inf, 0.1f, 0.0f, 0.1f, 0},
+            {-Inf, -Inf, 0.0f, 0.0f, 0},
+            {NAN, NAN, 0.0f, 0.0f, 0},
+        },
+        [] {}, [this] { Update(); });
 }
 
 // A sensitivity of 1e10 turns the heading to -218750000 in one frame (1 - 64 x 0.5 x

@@ -329,37 +329,20 @@ TEST_F(VehicleCameraTest, PitchStaysBetweenMinus20And80Degrees) {
 TEST_F(VehicleCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     LoadCameraPlugin({"fFOV=70"});
     constexpr float Inf = INFINITY;
-    struct Case {
-        float heading, pitch;
-        float wrappedHeading, wrappedPitch;
-        double tolerance;  // 0: the exact float of stepping by 2 pi in double
-    };
     // As the on-foot cameras (no float lies exactly on pi, so stepping only while above pi
     // gives the same floats).
-    const Case cases[] = {
-        {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
-        {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
-        {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},
-        {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
-        {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},
-        {1.0f, -1073741824.0f, 1.0f, 0.665339703f, 1e-6},
-        {Inf, NAN, 0.0f, 0.0f, 0},
-        {NAN, -Inf, 0.0f, 0.0f, 0},
-    };
-    for (const Case& c : cases) {
-        PoseCamera();
-        cam.heading = c.heading;
-        cam.pitch = c.pitch;
-        ASSERT_TRUE(ReturnsWithin(5, [this] { Update(); })) << "hangs at " << c.heading << " "
-                                                            << c.pitch;
-        if (c.tolerance == 0) {
-            EXPECT_EQ(cam.heading, c.wrappedHeading) << c.heading;
-            EXPECT_EQ(cam.pitch, c.wrappedPitch) << c.pitch;
-        } else {
-            EXPECT_NEAR(cam.heading, c.wrappedHeading, c.tolerance) << c.heading;
-            EXPECT_NEAR(cam.pitch, c.wrappedPitch, c.tolerance) << c.pitch;
-        }
-    }
+    ExpectAnglesWrapped(
+        {
+            {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
+            {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
+            {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},
+            {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
+            {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},
+            {1.0f, -1073741824.0f, 1.0f, 0.665339703f, 1e-6},
+            {Inf, NAN, 0.0f, 0.0f, 0},
+            {NAN, -Inf, 0.0f, 0.0f, 0},
+        },
+        [this] { PoseCamera(); }, [this] { Update(); });
 }
 
 // The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera
