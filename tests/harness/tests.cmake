@@ -25,3 +25,12 @@ add_runner_selfcheck(runner_reports_failure_then_early_end
 # Passing tests, then the process ends with status 0 before the summary.
 add_runner_selfcheck(runner_reports_early_end
   "RunnerSelfCheck.Passes:RunnerSelfCheck.EndsProcessWithStatus0" "GoogleTest wrote no report")
+
+# Exceptions that Wine raises and handles inside a test program (a guarded read of an
+# unmapped address, debug output without a debugger) leave it running, on both ways of
+# running 32-bit code. This entry must pass.
+add_test(NAME runner_survives_handled_exceptions
+  COMMAND ${WINE_RUN} $<TARGET_FILE:simhost> $<TARGET_FILE:runner_selfcheck>
+          --gtest_filter=RunnerSelfCheck.ExceptionsRaisedInsideWineAreHandled)
+set_tests_properties(runner_survives_handled_exceptions PROPERTIES
+  ENVIRONMENT "${WINE_ENVIRONMENT}" TIMEOUT ${WINE_TEST_TIMEOUT} LABELS wine)
