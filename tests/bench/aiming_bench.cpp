@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "tests/bench/frame_bench.h"
 #include "tests/sim/kelvora_host.h"
@@ -38,17 +39,21 @@ std::shared_ptr<LoadedPlugin> AimingScene() {
     return plugin;
 }
 
-void AimingPass() { EnterHostSite(0x46D500, HostCameraAddress, {}); }
-
 bench::Registration aimingPass("aiming pass", [] {
-    return std::function<void()>([plugin = AimingScene()] { AimingPass(); });
+    return std::function<void()>([plugin = AimingScene(), pass = CopyHostSite(0x46D500)] {
+        EnterHostSite(pass, HostCameraAddress, {});
+    });
 });
 
 bench::Registration aimingFrame("aiming + crosshair + 20 pads", [] {
-    return std::function<void()>([plugin = AimingScene()] {
-        AimingPass();
-        EnterHostSite(0x505EA9, 0, {});
-        for (uint32_t site : PadQuerySites) EnterHostSite(site, HostPad0Address, {});
+    std::shared_ptr<LoadedPlugin> plugin = AimingScene();
+    std::vector<CopiedSite> padQueries;
+    for (uint32_t site : PadQuerySites) padQueries.push_back(CopyHostSite(site));
+    return std::function<void()>([plugin, padQueries, pass = CopyHostSite(0x46D500),
+                                  crosshair = CopyHostSite(0x505EA9)] {
+        EnterHostSite(pass, HostCameraAddress, {});
+        EnterHostSite(crosshair, 0, {});
+        for (CopiedSite query : padQueries) EnterHostSite(query, HostPad0Address, {});
     });
 });
 

@@ -1,9 +1,9 @@
 // Runs every registered frame case in the simulated host and prints ns per frame, heap
 // allocations per frame and VirtualProtect calls per frame. Under qemu-i386 emulation the
 // nanoseconds are not comparable with a native run, so each frame is also given as a
-// multiple of two references measured in the same run: an empty host call entered the way
-// the frames enter the plug-ins, and one protection change with its restore, which every
-// host write pays.
+// multiple of two references measured in the same run: a call of a host double that does
+// nothing (what the frames' host calls cost at the least), and one protection change with
+// its restore, which every host write pays.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,7 +22,7 @@ std::vector<FrameCase>& FrameCases() {
 
 namespace {
 
-constexpr uint32_t EmptyRoutine = sim::ScratchCode + 0x100;
+constexpr uint32_t EmptyRoutine = sim::ScratchCode + 0x800;
 constexpr uint32_t ProtectedByte = sim::ScratchData;
 using EmptyHostRoutine = sim::PlainFake<EmptyRoutine, void()>;
 
@@ -55,7 +55,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     sim::ResetHostMemory();
     sim::Recording = false;
     EmptyHostRoutine::Place();
-    const auto emptyHostCall = [] { sim::CallHostRoutine(EmptyRoutine, 0, {}); };
+    const auto emptyHostCall = [] { reinterpret_cast<void(__cdecl*)()>(EmptyRoutine)(); };
     const auto protectionChange = [] {
         DWORD old = 0;
         VirtualProtect(sim::Ptr<void>(ProtectedByte), 1, PAGE_EXECUTE_READWRITE, &old);
@@ -65,11 +65,11 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     const double hostCall = NanosecondsPer(frames, emptyHostCall);
     NanosecondsPer(WarmUpCalls, protectionChange);
     const double protection = NanosecondsPer(frames, protectionChange);
-    std::printf("references: empty host call %.1f ns, protection change and restore %.1f ns\n\n",
+    std::printf("references: host double call %.1f ns, protection change and restore %.1f ns\n\n",
                 hostCall, protection);
 
-    std::printf("%-32s %10s %8s %9s %11s %11s\n", "frame", "ns/frame", "allocs", "protects",
-                "host calls", "protections");
+    std::printf("%-32s %10s %8s %9s %12s %12s\n", "frame", "ns/frame", "allocs", "protects",
+                "x host call", "x protection");
     for (const bench::FrameCase& frameCase : bench::FrameCases()) {
         sim::ResetHostMemory();
         sim::ResetSeam();
@@ -79,14 +79,14 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
         NanosecondsPer(WarmUpCalls, frame);
         sim::ResetSeam();
         const double ns = NanosecondsPer(frames, frame);
-        std::printf("%-32s %10.1f %8.3f %9.2f %11.2f %11.3f\n", frameCase.name.c_str(), ns,
+        std::printf("%-32s %10.1f %8.3f %9.2f %12.1f %12.3f\n", frameCase.name.c_str(), ns,
                     double(sim::Seam().allocations) / frames,
                     double(sim::Seam().protectCalls.size()) / frames, ns / hostCall,
                     ns / protection);
         frame = nullptr;
     }
-    std::printf("\nallocs, protects: per frame; host calls, protections: the frame's time as a\n"
-                "multiple of the two references\n");
+    std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
+                "multiple of each reference, comparable between native and emulated runs\n");
     std::printf("benchmark complete: %zu frame cases\n", bench::FrameCases().size());
     std::fflush(stdout);
     return 0;

@@ -36,9 +36,9 @@ bench::Registration fullRoute("route guide: 200-node route", [] {
                                                   i % 2 ? 0.05f : -0.05f, 0.0f};
 
     Host::GetPlayerVehicle::answer = [] { return VehicleAt; };
-    Host::RadarDrawStep::answer = [](uint32_t) {
-        EnterHostSite(Host::RadarFrameSite, RadarFrameThis, {});
-    };
+    // The radar frame site lies inside the radar step: entered from the host's draw step.
+    static CopiedSite radarFrame;
+    Host::RadarDrawStep::answer = [](uint32_t) { EnterHostSite(radarFrame, RadarFrameThis, {}); };
     Host::WorldToRadar::answer = [](Point2* radar, const Point3* world) {
         // The destination lies near the centre, the nodes where they are.
         *radar = world->x > 1000.0f ? Point2{0.1f, 0.1f} : Point2{world->x, world->y};
@@ -55,6 +55,7 @@ bench::Registration fullRoute("route guide: 200-node route", [] {
     };
 
     std::shared_ptr<LoadedPlugin> plugin = LoadRouteGuide();
+    radarFrame = CopyHostSite(Host::RadarFrameSite);
     // Hospital, then past the status text's two seconds.
     Seam().keyStates[VK_MENU] = KeyHeld;
     Seam().keyStates[VK_NUMPAD5] = KeyHeld;
@@ -64,8 +65,9 @@ bench::Registration fullRoute("route guide: 200-node route", [] {
         std::printf("route guide: the frame did not draw the mask, 199 segments and the marker\n");
     At<uint32_t>(Host::TimeMs) = 20000;
 
-    return std::function<void()>(
-        [plugin] { EnterHostSite(Host::RadarDrawSite, RadarDrawThis, {}); });
+    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
+        EnterHostSite(radarDraw, RadarDrawThis, {});
+    });
 });
 
 }  // namespace

@@ -21,6 +21,24 @@ SiteResult EnterHostSite(uint32_t site, uint32_t thisPointer,
     return result;
 }
 
+CopiedSite CopyHostSite(uint32_t site) {
+    // Sixteen bytes a copy, in scratch code after CallHostRoutine's call site.
+    constexpr uint32_t FirstCopy = ScratchCode + 0x100, CopyCount = 64;
+    static uint32_t made = 0;
+    const uint32_t copy = FirstCopy + 16 * (made++ % CopyCount);
+    const std::vector<uint8_t> call = Rel32Bytes(0xE8, copy, Rel32Target(site));
+    std::memcpy(Ptr<void>(copy), call.data(), call.size());
+    PlaceJump(copy + 5, reinterpret_cast<const void*>(&SimHostSiteReturn));
+    return {copy};
+}
+
+SiteResult EnterHostSite(CopiedSite site, uint32_t thisPointer,
+                         std::initializer_list<uint32_t> args) {
+    SiteResult result{};
+    SimEnterHostSite(site.address, thisPointer, args.begin(), uint32_t(args.size()), &result);
+    return result;
+}
+
 SiteResult CallHostRoutine(uint32_t address, uint32_t thisPointer,
                            std::initializer_list<uint32_t> args) {
     const std::vector<uint8_t> call = Rel32Bytes(0xE8, ScratchCode, address);

@@ -28,6 +28,18 @@ struct SiteResult {
 // way back and restored afterwards.
 SiteResult EnterHostSite(uint32_t site, uint32_t thisPointer, std::initializer_list<uint32_t> args);
 
+// A copy of the patched CALL at site in scratch code, its way back already in place, for
+// entering the same site many times: entering a copy writes no code (under qemu-i386 every
+// code write throws away translated code, so the benchmark's frames enter copies). The
+// callee sees a return address in scratch code instead of site + 5. Made after the
+// plug-in has patched the site; ResetHostMemory removes the copies.
+struct CopiedSite {
+    uint32_t address;
+};
+CopiedSite CopyHostSite(uint32_t site);
+SiteResult EnterHostSite(CopiedSite site, uint32_t thisPointer,
+                         std::initializer_list<uint32_t> args);
+
 // Calls the host routine at address from a scratch call site, as a host caller would.
 SiteResult CallHostRoutine(uint32_t address, uint32_t thisPointer,
                            std::initializer_list<uint32_t> args);
