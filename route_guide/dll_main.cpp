@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "camera_plugin/host/host_range.h"
+#include "common/host_range.h"
 #include "route_guide/guide_state.h"
 #include "route_guide/host_bindings.h"
 #include "route_guide/radar_route.h"

@@ -1,6 +1,6 @@
 #include "camera_plugin/host/host_build.h"
 
-#include "camera_plugin/host/host_range.h"
+#include "common/host_range.h"
 
 int32_t HostBuildIndex = -1;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "camera_plugin/host/host_range.h"
+#include "common/host_range.h"
 
 namespace {
 

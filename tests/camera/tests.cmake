@@ -11,6 +11,7 @@ add_library(camera_probe SHARED
   ${PROJECT_SOURCE_DIR}/camera_plugin/startup/plugin_directory.cpp
   ${PROJECT_SOURCE_DIR}/camera_plugin/startup/pad_bridge.cpp)
 target_include_directories(camera_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(camera_probe PRIVATE kelvora_common)
 target_compile_options(camera_probe PRIVATE -fno-exceptions)
 set_target_properties(camera_probe PROPERTIES PREFIX "" SUFFIX ".dll")
 

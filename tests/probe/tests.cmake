@@ -7,4 +7,5 @@ add_library(kelvora_probe SHARED
   ${PROJECT_SOURCE_DIR}/camera_plugin/host/host_patch.cpp
   ${PROJECT_SOURCE_DIR}/camera_plugin/host/host_build.cpp)
 target_include_directories(kelvora_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelvora_probe PRIVATE kelvora_common)
 set_target_properties(kelvora_probe PROPERTIES PREFIX "" SUFFIX ".dll")
