@@ -1,48 +1,9 @@
 #include "camera_plugin/camera/camera_math.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
-
-float FloatSin(float angle) { return float(std::sin(double(angle))); }
-float FloatCos(float angle) { return float(std::cos(double(angle))); }
-float FloatSqrt(float value) { return float(std::sqrt(double(value))); }
-float FloatAtan2(float y, float x) { return float(std::atan2(double(y), double(x))); }
-
-float Length(const Vector3& v) { return FloatSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float HorizontalLength(float x, float y) { return FloatSqrt(x * x + y * y); }
-
-namespace {
-
-// Up to this size the step-by-step wrap ends within 163 steps of 2 pi. Beyond it the steps
-// grow slow, and from 2^27 on a step no longer changes the float, so a huge heading (a
-// stick sensitivity of 1e10 gives one in a single frame) would hang the game.
-constexpr float SteppedWrapBound = 1024.0f;
-
-// The heading brought near the wrap interval without stepping: the remainder by 2 pi in
-// double, in [-pi, pi]. Infinity and NaN have no direction left to keep and become 0.
-float ReduceLargeAngle(float angle) {
-    if (!std::isfinite(angle)) return 0.0f;
-    return float(std::remainder(double(angle), 2.0 * Pi));
-}
-
-}  // namespace
-
-float WrapAngleBelowPi(float angle) {
-    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
-    while (angle >= Pi) angle = float(double(angle) - 2.0 * Pi);
-    while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
-    return angle;
-}
-
-float WrapAngleWithinPi(float angle) {
-    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
-    while (angle > Pi) angle = float(double(angle) - 2.0 * Pi);
-    while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
-    return angle;
-}
 
 void CameraBasis(HostCamRecord& cam) {
     cam.up = {0.0f, 0.0f, 1.0f};
@@ -69,42 +30,12 @@ Vector3 TransformOffset(const HostEntity& entity, const Vector3& offset) {
     const Vector3& forward = entity.placement.forward;
     const Vector3& position = entity.placement.position;
     const double a = WrapAngleBelowPi(FloatAtan2(-forward.x, forward.y));
-    const double c = std::cos(a), s = std::sin(a);
+    const SineCosine turn = SineAndCosine(a);
+    const double c = turn.cosine, s = turn.sine;
     out.x = float(offset.x * c - offset.y * s + position.x);
     out.y = float(offset.y * c + offset.x * s + position.y);
     out.z = float(double(position.z) + offset.z);
     return out;
-}
-
-float OrbitLengthForZoom(float zoomStep) {
-    if (zoomStep == 1.0f) return 2.0905559f;
-    if (zoomStep == 2.0f) return 3.34973f;
-    if (zoomStep == 3.0f) return 4.7049141f;
-    if (zoomStep == 4.0f) return 2.0905559f;
-    return 0.0f;
-}
-
-float DynamicFieldOfView(float lookUp) {
-    float fov = Settings.fFOV + 50.0f * lookUp;
-    if (Settings.fFOV >= fov) fov = Settings.fFOV;
-    if (fov >= 100.0f) fov = 100.0f;
-    return fov;
-}
-
-float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
-                  Vector3& scaledOffset) {
-    if (cam.resetRequest != 0) {
-        cam.resetCleared = 0;
-        cam.resetRaised = 1;
-    }
-    const float orbitLength = OrbitLengthForZoom(HostCamera().zoomStep);
-    if (offsetLength != 0.0f)
-        scaledOffset = {offset.x * orbitLength / offsetLength,
-                        offset.y * orbitLength / offsetLength,
-                        offset.z * orbitLength / offsetLength};
-    else
-        scaledOffset = {1.0f, 1.0f, 0.0f};
-    return 0.5f * Length(scaledOffset) + 0.25f + HostCamera().extraOrbitRadius;
 }
 
 bool CameraInputOpen(const HostCamRecord& cam) {
