@@ -41,11 +41,16 @@ inline Pair TwoProduct(double a, double b) {
     return {p, ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow};
 }
 
-template <int N>
-inline double Polynomial(const double (&c)[N], double v) {
-    double sum = c[N - 1];
-    for (int i = N - 2; i >= 0; --i) sum = sum * v + c[i];
-    return sum;
+// c[0] + c[1] v + ... + c[6] v^6 in pairs, so that the products overlap (Estrin's scheme).
+inline double Polynomial7(const double (&c)[7], double v) {
+    const double v2 = v * v, v4 = v2 * v2;
+    return ((c[0] + c[1] * v) + v2 * (c[2] + c[3] * v)) + v4 * ((c[4] + c[5] * v) + v2 * c[6]);
+}
+
+inline double Polynomial8(const double (&c)[8], double v) {
+    const double v2 = v * v, v4 = v2 * v2;
+    return ((c[0] + c[1] * v) + v2 * (c[2] + c[3] * v)) +
+           v4 * ((c[4] + c[5] * v) + v2 * (c[6] + c[7] * v));
 }
 
 inline double Abs(double v) { return __builtin_fabs(v); }
@@ -91,7 +96,7 @@ Pair OctantArcTangent(double num, double den) {
     const double tLow = ((num - p.high) - p.low) / den;
     if (t < double(AtanFirstStep - 0.5) / AtanSteps) {
         const double z = t * t;
-        return {t, tLow + t * z * Polynomial(AtanTail, z)};
+        return {t, tLow + t * z * Polynomial8(AtanTail, z)};
     }
     // atan(t) around the nearest step k/32: d = t - k/32 is exact.
     const int k = int(t * AtanSteps + 0.5);
@@ -135,7 +140,7 @@ inline uint32_t BitsAt(const uint32_t* p, int position) {
 // integer of 53 bits), the bits of 2/pi that would only add multiples of 4 are skipped and
 // m is multiplied by the next 256 bits; the bits of 2/pi beyond them change the fraction by
 // less than 2^-170.
-Reduced ReduceHuge(double a) {
+__attribute__((noinline, cold)) Reduced ReduceHuge(double a) {
     uint64_t bits;
     std::memcpy(&bits, &a, sizeof bits);
     const int e = int(bits >> 52) - 1075;
@@ -297,19 +302,19 @@ SineCosine SineAndCosine(double angle) {
     // sin(h + l) = sin h + l cos h and cos(h + l) = cos h - l sin h, to the last bit.
     const Pair square = TwoProduct(h, h);
     const double z = square.high;
-    const double sine = h + ((l - 0.5 * z * l) + h * z * Polynomial(SineTail, z));
+    const double sine = h + ((l - 0.5 * z * l) + h * z * Polynomial7(SineTail, z));
     // 1 - z/2 exactly as a pair: the rounding of that difference would cost a quarter unit.
     const Pair one = QuickTwoSum(1.0, -0.5 * z);
     const double cosine =
-        one.high + ((one.low - (0.5 * square.low + h * l)) + z * z * Polynomial(CosineTail, z));
+        one.high + ((one.low - (0.5 * square.low + h * l)) + z * z * Polynomial7(CosineTail, z));
 
-    SineCosine result;
-    switch (reduced.quadrant & 3) {
-        case 0: result = {sine, cosine}; break;
-        case 1: result = {cosine, -sine}; break;
-        case 2: result = {-sine, -cosine}; break;
-        default: result = {-cosine, sine}; break;
-    }
-    if (angle < 0.0) result.sine = -result.sine;
-    return result;
+    // By quadrant: (sin, cos), (cos, -sin), (-sin, -cos), (-cos, sin); the sine's sign also
+    // follows the angle's. Chosen by index rather than by branch: the band's directions
+    // change from segment to segment.
+    static constexpr double Sign[2] = {1.0, -1.0};
+    const double values[2] = {sine, cosine};
+    const unsigned q = unsigned(reduced.quadrant);
+    const unsigned negative = angle < 0.0 ? 1u : 0u;
+    return {values[q & 1] * Sign[((q >> 1) ^ negative) & 1],
+            values[(q & 1) ^ 1] * Sign[((q + 1) >> 1) & 1]};
 }

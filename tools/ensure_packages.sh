@@ -28,4 +28,4 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686)
-TEST_PACKAGES=(wine wine32:i386 googletest clang libclang-rt-14-dev)
+TEST_PACKAGES=(wine wine32:i386 googletest clang libclang-rt-14-dev python3-mpmath)

@@ -1,20 +1,24 @@
 #!/usr/bin/python3
 """Checks the plug-ins' double-precision trigonometry (common/float_math.cpp) against mpmath.
 
-    float_math_check.py PROBE [PROBE ...]
+    float_math_check.py [--compare-only] PROBE [PROBE ...]
 
-Each PROBE is a command line (split on spaces) that runs float_math_probe: the same inputs go
-to every probe and their answers must agree bit for bit, so a probe built by the plug-ins'
-own compiler can be set beside the native one. The first probe's answers are measured against
+Each PROBE is a command line (split on spaces) that runs float_math_probe, reading standard
+input and writing standard output; where it holds {in} and {out}, those become the paths of
+an input and an output file instead (for a probe run under Wine). The same inputs go to every
+probe and their answers must agree bit for bit, so a probe built by the plug-ins' own
+compiler can be set beside the native one; --compare-only stops there. The first probe's answers are measured against
 mpmath at 200 bits: at most MAX_ULP units in the last place over a dense sweep and the hard
 cases, and the exact values C's atan2, sin and cos give for zeros, infinities and NaN;
 remainders must equal IEEE 754's (Python's math.remainder) bit for bit.
 """
 import math
+import os
 import random
 import struct
 import subprocess
 import sys
+import tempfile
 
 from mpmath import mp, mpf
 import mpmath
@@ -168,16 +172,37 @@ def same(a, b):
 
 
 def run(probe, lines):
-    done = subprocess.run(probe.split(), input="\n".join(lines) + "\n", capture_output=True,
-                          text=True)
-    if done.returncode != 0:
-        sys.exit(f"{probe}: exit status {done.returncode}: {done.stderr.strip()}")
-    return done.stdout.split("\n")[:len(lines)]
+    text = "\n".join(lines) + "\n"
+    if "{in}" not in probe:
+        done = subprocess.run(probe.split(), input=text, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f"FAILED: {probe}: exit status {done.returncode}: {done.stderr.strip()}")
+        output = done.stdout
+    else:
+        with tempfile.TemporaryDirectory() as work:
+            path_in, path_out = os.path.join(work, "in.txt"), os.path.join(work, "out.txt")
+            with open(path_in, "w") as f:
+                f.write(text)
+            command = [part.replace("{in}", path_in).replace("{out}", path_out)
+                       for part in probe.split()]
+            done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                  text=True)
+            if done.returncode != 0 or not os.path.exists(path_out):
+                sys.exit(f"FAILED: {probe}: exit status {done.returncode}:\n{done.stdout}"
+                         f"{done.stderr}")
+            with open(path_out) as f:
+                output = f.read()
+    answers = output.split("\n")[:len(lines)]
+    if len(answers) < len(lines) or not answers[-1]:
+        sys.exit(f"FAILED: {probe} answered {len(answers)} of {len(lines)} inputs")
+    return answers
 
 
 def main():
     probes = sys.argv[1:]
-    if not probes:
+    compare_only = "--compare-only" in probes
+    probes = [p for p in probes if p != "--compare-only"]
+    if not probes or (compare_only and len(probes) < 2):
         sys.exit(__doc__)
     atan2_cases = atan2_inputs() + [(y, x) for y, x, _ in SPECIAL_ATAN2]
     sincos_cases = sincos_inputs() + [a for a, _, _ in SPECIAL_SINCOS]
@@ -187,12 +212,17 @@ def main():
     lines += [f"remainder {bits(x):016x} {bits(step):016x}" for x, step in remainder_cases]
     answers = run(probes[0], lines)
     for other in probes[1:]:
-        differing = [i for i, (a, b) in enumerate(zip(answers, run(other, lines))) if a != b]
+        others = run(other, lines)
+        differing = [i for i, (a, b) in enumerate(zip(answers, others)) if a != b]
         if differing:
-            sys.exit(f"FAILED: {other} differs from {probes[0]} on {len(differing)} inputs, "
-                     f"first: {lines[differing[0]]} -> {run(other, lines)[differing[0]]} "
-                     f"instead of {answers[differing[0]]}")
+            first = differing[0]
+            print(f"FAILED: {other} differs from {probes[0]} on {len(differing)} inputs, "
+                  f"first: {lines[first]} -> {others[first]} instead of {answers[first]}")
+            return 1
         print(f"{other}: the same bits as {probes[0]} on all {len(lines)} inputs")
+    if compare_only:
+        print("PASSED")
+        return 0
 
     failures = []
     worst = {"atan2": (0.0, None), "sin": (0.0, None), "cos": (0.0, None)}
