@@ -288,7 +288,9 @@ void StoreRemainder(double x, double step, double* rest) { *rest = RemainderValu
 
 void StoreArcTangent2(double y, double x, double* angle) { *angle = ArcTangent2Value(y, x); }
 
-SineCosine SineAndCosine(double angle) {
+namespace {
+
+__attribute__((always_inline)) inline SineCosine SineAndCosineOf(double angle) {
     const double a = Abs(angle);
     if (!(a < Infinity)) {
         const double nan = angle - angle;
@@ -317,4 +319,14 @@ SineCosine SineAndCosine(double angle) {
     const unsigned negative = angle < 0.0 ? 1u : 0u;
     return {values[q & 1] * Sign[((q >> 1) ^ negative) & 1],
             values[(q & 1) ^ 1] * Sign[((q + 1) >> 1) & 1]};
+}
+
+}  // namespace
+
+SineCosine SineAndCosine(double angle) { return SineAndCosineOf(angle); }
+
+void SineAndCosineOfTwo(double first, double second, SineCosine* results) {
+    // One body for both: their instructions interleave.
+    results[0] = SineAndCosineOf(first);
+    results[1] = SineAndCosineOf(second);
 }

@@ -25,6 +25,9 @@ inline double ArcTangent2(double y, double x) {
 // two doubles comes back through memory.)
 SineCosine SineAndCosine(double angle);
 
+// Both at once (the route band's two normals), into results[0] and results[1].
+void SineAndCosineOfTwo(double first, double second, SineCosine* results);
+
 inline double Sine(double angle) { return SineAndCosine(angle).sine; }
 inline double Cosine(double angle) { return SineAndCosine(angle).cosine; }
 

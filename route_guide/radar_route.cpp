@@ -63,10 +63,10 @@ void DrawRouteSegment(Vector2 a, Vector2 b, float width, Rgba colour) {
     // host's x87 control word.
     const double direction =
         float(ArcTangent2(double(b.y) - double(a.y), double(b.x) - double(a.x)));
-    const SineCosine normal1 = SineAndCosine(direction - QuarterTurn);
-    const SineCosine normal2 = SineAndCosine(direction + QuarterTurn);
-    const Vector2 u1{float(normal1.cosine * half), float(normal1.sine * half)};
-    const Vector2 u2{float(normal2.cosine * half), float(normal2.sine * half)};
+    SineCosine normal[2];
+    SineAndCosineOfTwo(direction - QuarterTurn, direction + QuarterTurn, normal);
+    const Vector2 u1{float(normal[0].cosine * half), float(normal[0].sine * half)};
+    const Vector2 u2{float(normal[1].cosine * half), float(normal[1].sine * half)};
     const float corners[8] = {a.x + u2.x, a.y + u2.y, b.x + u2.x, b.y + u2.y,
                               a.x + u1.x, a.y + u1.y, b.x + u1.x, b.y + u1.y};
 

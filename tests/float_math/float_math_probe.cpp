@@ -46,6 +46,16 @@ int main(int argc, char** argv) {
             std::fprintf(out, "%016" PRIx64 "\n", ToBits(ArcTangent2(FromBits(a), FromBits(b))));
         } else if (std::strcmp(name, "sincos") == 0 && std::fscanf(in, "%" SCNx64, &a) == 1) {
             const SineCosine r = SineAndCosine(FromBits(a));
+            // The route band's pair must give each angle's own bits.
+            SineCosine two[2];
+            SineAndCosineOfTwo(FromBits(a), -FromBits(a), two);
+            const SineCosine negative = SineAndCosine(-FromBits(a));
+            if (ToBits(two[0].sine) != ToBits(r.sine) || ToBits(two[0].cosine) != ToBits(r.cosine) ||
+                ToBits(two[1].sine) != ToBits(negative.sine) ||
+                ToBits(two[1].cosine) != ToBits(negative.cosine)) {
+                std::printf("float math probe: SineAndCosineOfTwo differs at line %ld\n", lines);
+                return 3;
+            }
             std::fprintf(out, "%016" PRIx64 " %016" PRIx64 "\n", ToBits(r.sine), ToBits(r.cosine));
         } else if (std::strcmp(name, "remainder") == 0 &&
                    std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
