@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_plugin/startup/settings_description.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {
