@@ -194,10 +194,14 @@ struct Describer {
                 case SettingKind::Bool: {
                     bool flag = false;
                     const bool hasValue = !entry.missing && ReadBool(entry, flag);
-                    value = hasValue && flag ? "true" : "false";
+                    // The start-up report is the one switch that is on when not given.
+                    const bool onWhenEmpty = std::string_view(key.key) == "bStartupReport";
+                    value = (onWhenEmpty ? record.bStartupReport : hasValue && flag) ? "true"
+                                                                                     : "false";
                     if (!entry.missing && !hasValue)
                         Warn(entry.lineNumber,
-                             key.key + std::string(" has no value and reads as false"));
+                             key.key + std::string(onWhenEmpty ? " has no value and stays on"
+                                                               : " has no value and reads as false"));
                     else if (hasValue && flag && LooksFalse(entry.value))
                         Warn(entry.lineNumber,
                              key.key + std::string(" = ") + Printable(entry.value) +
@@ -267,6 +271,11 @@ std::string VirtualKeyName(int32_t code) {
     if (code >= 0x60 && code <= 0x69) return "Numpad " + std::to_string(code - 0x60);
     if (code >= 0x70 && code <= 0x87) return "F" + std::to_string(code - 0x6F);
     return {};
+}
+
+std::string FormatSettingsWarning(const SettingsWarning& warning) {
+    return warning.line > 0 ? "line " + std::to_string(warning.line) + ": " + warning.text
+                            : warning.text;
 }
 
 SettingsDescription DescribeSettings(std::string_view text) {

@@ -29,6 +29,9 @@ struct SettingsDescription {
     std::vector<SettingsWarning> warnings;     // in line order
 };
 
+// A warning as the inspector and the start-up report print it after "warning: ".
+std::string FormatSettingsWarning(const SettingsWarning& warning);
+
 // Describes the settings the given file text yields.
 SettingsDescription DescribeSettings(std::string_view text);
 

@@ -16,11 +16,8 @@ int InspectSettingsText(std::string_view text, std::ostream& out) {
         if (!setting.note.empty()) out << "  (" << setting.note << ")";
         out << "\n";
     }
-    for (const SettingsWarning& warning : description.warnings) {
-        out << "warning: ";
-        if (warning.line > 0) out << "line " << warning.line << ": ";
-        out << warning.text << "\n";
-    }
+    for (const SettingsWarning& warning : description.warnings)
+        out << "warning: " << FormatSettingsWarning(warning) << "\n";
     if (description.warnings.empty()) out << "no warnings\n";
     return description.warnings.empty() ? InspectClean : InspectWarnings;
 }

@@ -1,0 +1,154 @@
+#include "camera_plugin/startup/startup_report.h"
+
+#include <string>
+
+#include "camera_plugin/host/host_build.h"
+#include "camera_plugin/startup/pad_bridge.h"
+#include "camera_plugin/startup/settings_description.h"
+#include "common/site_journal.h"
+#include "common/startup_report.h"
+
+namespace {
+
+std::string SignatureBytes(const BuildProbeReading& row) {
+    if (!row.readable) return "unreadable";
+    const uint8_t bytes[4] = {uint8_t(row.value), uint8_t(row.value >> 8),
+                              uint8_t(row.value >> 16), uint8_t(row.value >> 24)};
+    char text[16];
+    FormatHexBytes(text, sizeof text, bytes, 4);
+    return text;
+}
+
+void ReportGameBuild(StartupReport& report) {
+    IsHostBuild10();  // probes once, if nothing has asked yet
+    for (const BuildProbeReading& row : BuildProbeReadings) {
+        if (row.index == HostBuildIndex) {
+            ReportLine(report, "game build: %s (signature %s at 0x%06X)", row.build,
+                       SignatureBytes(row).c_str(), unsigned(row.address));
+            return;
+        }
+    }
+    ReportLine(report, "game build: unknown: no known signature; the probe read");
+    for (const BuildProbeReading& row : BuildProbeReadings)
+        ReportLine(report, "  0x%06X (%s): %s", unsigned(row.address), row.build,
+                   SignatureBytes(row).c_str());
+}
+
+std::string Source(const SettingDescription& setting) {
+    return setting.line > 0 ? "line " + std::to_string(setting.line) : "default";
+}
+
+void ReportSetting(StartupReport& report, const char* key, const std::string& value,
+                   const std::string& source, const std::string& note) {
+    ReportLine(report, "  %-34s %-12s %s%s%s%s", key, value.c_str(), source.c_str(),
+               note.empty() ? "" : "  (", note.c_str(), note.empty() ? "" : ")");
+}
+
+void ReportSettings(StartupReport& report, const SettingsSource& source) {
+    const char* path = GameRelativePath(source.path.c_str());
+    if (source.found)
+        ReportLine(report, "settings: %s", path);
+    else
+        ReportLine(report, "settings: not found: defaults (looked for %s)", path);
+    const SettingsDescription description = DescribeSettings(source.text);
+    // The 21 model numbers share one line: those given in the file are named.
+    auto isModel = [](const SettingDescription& setting) {
+        return std::string_view(setting.key).substr(0, 7) == "ModelID";
+    };
+    std::string models;
+    for (const SettingDescription& setting : description.settings)
+        if (isModel(setting) && setting.line > 0)
+            models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
+                      setting.value + " (" + Source(setting) + ")";
+    for (const SettingDescription& setting : description.settings) {
+        if (!isModel(setting))
+            ReportSetting(report, setting.key, setting.value, Source(setting), setting.note);
+        else if (std::string_view(setting.key) == "ModelID0")
+            ReportSetting(report, "ModelID0 to ModelID20", "1", "default" + models, "");
+    }
+    if (description.warnings.empty()) ReportLine(report, "settings warnings: none");
+    for (const SettingsWarning& warning : description.warnings)
+        ReportLine(report, "warning: %s", FormatSettingsWarning(warning).c_str());
+}
+
+void ReportGInput(StartupReport& report) {
+    char path[MAX_PATH] = "";
+    if (GInputModule != nullptr) ModulePath(static_cast<HMODULE>(GInputModule), path);
+    const char* module = FileNameOf(path);
+    switch (PadBridgeBound) {
+        case PadBridgeBinding::GInput:
+            ReportLine(report, "GInput: %s found: pad input through GInput", module);
+            break;
+        case PadBridgeBinding::NoExport:
+            ReportLine(report, "GInput: %s is loaded but has no interface export: no pad input "
+                               "through GInput", module);
+            break;
+        case PadBridgeBinding::NoObject:
+            ReportLine(report, "GInput: %s gave no interface: no pad input through GInput",
+                       module);
+            break;
+        default:
+            ReportLine(report, "GInput: not loaded before this plug-in: no pad input through "
+                               "GInput");
+            break;
+    }
+}
+
+void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
+    if (outcome == AttachOutcome::Disabled) {
+        ReportLine(report, "installers: none ran: bEnable is not on");
+        return;
+    }
+    if (outcome == AttachOutcome::Refused) {
+        ReportLine(report, "installers: none ran: the game is not version 1.0");
+        return;
+    }
+    ReportLine(report, "installers, in the order they ran:");
+    for (int g = 0; g < Journal.groupCount; ++g) {
+        const JournalGroup& group = Journal.groups[g];
+        if (group.installed)
+            ReportLine(report, "  %s: installed", group.name);
+        else
+            ReportLine(report, "  %s: not installed (%s)", group.name, group.whyNot);
+        for (int i = 0; i < Journal.siteCount; ++i) {
+            if (Journal.sites[i].group != g) continue;
+            char site[320];
+            DescribeJournalSite(Journal.sites[i], site, sizeof site);
+            ReportLine(report, "    %s", site);
+        }
+    }
+    if (Journal.sitesNotListed > 0)
+        ReportLine(report, "  (%d more sites written, not listed)", Journal.sitesNotListed);
+}
+
+}  // namespace
+
+void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome) {
+    StartupReport report;
+    char plugin[MAX_PATH], game[MAX_PATH];
+    ModulePath(self, plugin);
+    ModulePath(nullptr, game);
+    ReportLine(report, "iii_kelvora %s (camera and controls plug-in), %s, in %s", KELVORA_VERSION,
+               GameRelativePath(plugin), FileNameOf(game));
+    ReportGameBuild(report);
+    ReportSettings(report, settings);
+    ReportGInput(report);
+    ReportInstallers(report, outcome);
+    switch (outcome) {
+        case AttachOutcome::Installed:
+            ReportLine(report, "ready");
+            break;
+        case AttachOutcome::Disabled:
+            ReportLine(report, "inactive: bEnable is not on, so nothing in the game was changed");
+            break;
+        case AttachOutcome::Refused:
+            ReportLine(report, "refused: the game is not version 1.0; message shown: \"%s\"",
+                       RefusalMessage);
+            break;
+    }
+    char path[MAX_PATH];
+    if (ReportPathFor(self, path) && WriteReportFile(path, report) &&
+        outcome == AttachOutcome::Installed)
+        ArmFirstFrameCheck(path);
+    ReleaseReport(report);
+}

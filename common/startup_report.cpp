@@ -1,0 +1,113 @@
+#include "common/startup_report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Room for the text and a line of up to extra bytes; false when the heap has none.
+bool Reserve(StartupReport& report, size_t extra) {
+    if (report.length + extra <= report.capacity) return true;
+    size_t capacity = report.capacity ? report.capacity : 4096;
+    while (capacity < report.length + extra) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(report.text, capacity));
+    if (grown == nullptr) return false;
+    report.text = grown;
+    report.capacity = capacity;
+    return true;
+}
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c == '/' ? '\\' : c; }
+
+bool WriteAll(HANDLE file, const StartupReport& report) {
+    DWORD written = 0;
+    const bool ok = WriteFile(file, report.text, DWORD(report.length), &written, nullptr) &&
+                    written == report.length;
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+void ReportLine(StartupReport& report, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (length >= 0 && Reserve(report, size_t(length) + 3)) {
+        char* line = report.text + report.length;
+        std::vsnprintf(line, size_t(length) + 1, format, again);
+        for (int i = 0; i < length; ++i)
+            if (line[i] < 0x20 || line[i] > 0x7E) line[i] = '?';
+        std::memcpy(line + length, "\r\n", 2);
+        report.length += size_t(length) + 2;
+    }
+    va_end(again);
+}
+
+void ReleaseReport(StartupReport& report) {
+    std::free(report.text);
+    report = StartupReport{};
+}
+
+bool ModulePath(HMODULE module, char (&path)[MAX_PATH]) {
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    // A full buffer means the path was cut.
+    if (length == 0 || length >= MAX_PATH) {
+        path[0] = '\0';
+        return false;
+    }
+    path[length] = '\0';
+    return true;
+}
+
+bool ReportPathFor(HMODULE module, char (&path)[MAX_PATH]) {
+    if (!ModulePath(module, path)) return false;
+    char* name = const_cast<char*>(FileNameOf(path));
+    if (char* dot = std::strrchr(name, '.')) *dot = '\0';
+    if (std::strlen(path) + 4 >= MAX_PATH) return false;
+    std::strcat(path, ".log");
+    return true;
+}
+
+bool WriteReportFile(const char* path, const StartupReport& report) {
+    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    return WriteAll(file, report);
+}
+
+bool AppendReportFile(const char* path, const StartupReport& report) {
+    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    return WriteAll(file, report);
+}
+
+const char* GameRelativePath(const char* path) {
+    char game[MAX_PATH];
+    if (!ModulePath(nullptr, game)) return path;
+    const size_t folderLength = size_t(FileNameOf(game) - game);  // with its backslash
+    if (folderLength == 0 || std::strlen(path) <= folderLength) return path;
+    for (size_t i = 0; i < folderLength; ++i)
+        if (FoldCase(path[i]) != FoldCase(game[i])) return path;
+    return path + folderLength;
+}
+
+const char* FileNameOf(const char* path) {
+    const char* name = path;
+    for (const char* at = path; *at; ++at)
+        if (*at == '\\' || *at == '/') name = at + 1;
+    return name;
+}
+
+void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t count) {
+    size_t used = 0;
+    text[0] = '\0';
+    for (uint32_t i = 0; i < count && used + 4 <= size; ++i)
+        used += size_t(std::snprintf(text + used, size - used, i ? " %02X" : "%02X", bytes[i]));
+}
