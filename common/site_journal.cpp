@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/host_range.h"
@@ -32,7 +31,7 @@ bool HolderOf(HostAddress site, const uint8_t* bytes, uint32_t size, char* holde
     uint32_t target = 0;
     if (!Rel32Target(site, bytes, size, target) || InsideGameImage(target)) return false;
     if (!ModuleNameAt(target, holder, room))
-        std::snprintf(holder, room, "code outside any module (0x%08X)", unsigned(target));
+        FormatText(holder, room, "code outside any module (0x%08X)", unsigned(target));
     return true;
 }
 
@@ -83,13 +82,12 @@ void DescribeJournalSite(const JournalSite& site, char* text, size_t size) {
     char before[3 * JournalBytesShown + 1], after[3 * JournalBytesShown + 1], length[24] = "";
     FormatHexBytes(before, sizeof before, site.before, shown);
     FormatHexBytes(after, sizeof after, site.after, shown);
-    if (site.size > shown) std::snprintf(length, sizeof length, "%u bytes: ", unsigned(site.size));
-    int used = std::snprintf(text, size, "0x%06X  %s%s%s", unsigned(site.address), length,
-                             site.beforeReadable ? before : "unreadable",
-                             site.beforeReadable ? more : "");
+    if (site.size > shown) FormatText(length, sizeof length, "%u bytes: ", unsigned(site.size));
+    FormatText(text, size, "0x%06X  %s%s%s", unsigned(site.address), length,
+               site.beforeReadable ? before : "unreadable", site.beforeReadable ? more : "");
     auto add = [&](const char* format, auto... values) {
-        if (used >= 0 && size_t(used) < size)
-            used += std::snprintf(text + used, size - size_t(used), format, values...);
+        const size_t used = std::strlen(text);
+        FormatText(text + used, size - used, format, values...);
     };
     if (site.written)
         add(" -> %s%s", after, more);
@@ -119,7 +117,7 @@ bool ModuleNameAt(uint32_t address, char* name, size_t size) {
             reinterpret_cast<LPCSTR>(uintptr_t(address)), &module) ||
         module == nullptr || !ModulePath(module, path))
         return false;
-    std::snprintf(name, size, "%s", FileNameOf(path));
+    FormatText(name, size, "%s", FileNameOf(path));
     return true;
 }
 
@@ -133,7 +131,7 @@ bool InsideGameImage(uint32_t address) {
 }
 
 void ArmFirstFrameCheck(const char* reportPath) {
-    std::snprintf(firstFrameReportPath, sizeof firstFrameReportPath, "%s", reportPath);
+    FormatText(firstFrameReportPath, sizeof firstFrameReportPath, "%s", reportPath);
     FirstFrameCheckPending = true;
 }
 

@@ -1,7 +1,7 @@
 #include "common/startup_report.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <stdio.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,22 +31,40 @@ bool WriteAll(HANDLE file, const StartupReport& report) {
 
 }  // namespace
 
-void ReportLine(StartupReport& report, const char* format, ...) {
+namespace {
+
+// _vsnprintf from msvcrt: -1 when the text does not fit, and then no terminating NUL.
+int FormatInto(char* text, size_t size, const char* format, va_list arguments) {
+    const int length = _vsnprintf(text, size, format, arguments);
+    if (size > 0) text[size - 1] = '\0';
+    return length;
+}
+
+}  // namespace
+
+void FormatText(char* text, size_t size, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    FormatInto(text, size, format, arguments);
     va_end(arguments);
-    if (length >= 0 && Reserve(report, size_t(length) + 3)) {
+}
+
+void ReportLine(StartupReport& report, const char* format, ...) {
+    // Room for the longest line the plug-ins write, and more for a long settings value.
+    for (size_t room = 512; room <= 65536; room *= 4) {
+        if (!Reserve(report, room + 2)) return;
         char* line = report.text + report.length;
-        std::vsnprintf(line, size_t(length) + 1, format, again);
+        va_list arguments;
+        va_start(arguments, format);
+        const int length = FormatInto(line, room, format, arguments);
+        va_end(arguments);
+        if (length < 0 || size_t(length) >= room) continue;
         for (int i = 0; i < length; ++i)
             if (line[i] < 0x20 || line[i] > 0x7E) line[i] = '?';
         std::memcpy(line + length, "\r\n", 2);
         report.length += size_t(length) + 2;
+        return;
     }
-    va_end(again);
 }
 
 void ReleaseReport(StartupReport& report) {
@@ -106,8 +124,12 @@ const char* FileNameOf(const char* path) {
 }
 
 void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t count) {
+    static const char Digits[] = "0123456789ABCDEF";
     size_t used = 0;
-    text[0] = '\0';
-    for (uint32_t i = 0; i < count && used + 4 <= size; ++i)
-        used += size_t(std::snprintf(text + used, size - used, i ? " %02X" : "%02X", bytes[i]));
+    for (uint32_t i = 0; i < count && used + 3 < size; ++i) {
+        if (i) text[used++] = ' ';
+        text[used++] = Digits[bytes[i] >> 4];
+        text[used++] = Digits[bytes[i] & 15];
+    }
+    text[used] = '\0';
 }

@@ -19,7 +19,7 @@ struct StartupReport {
 
 // Appends one line (printf-style); bytes outside printable ASCII become '?'.
 void ReportLine(StartupReport& report, const char* format, ...)
-    __attribute__((format(gnu_printf, 2, 3)));
+    __attribute__((format(ms_printf, 2, 3)));
 void ReleaseReport(StartupReport& report);
 
 // The full path of a module (null: the game's executable); false when it cannot be had in
@@ -38,6 +38,11 @@ bool AppendReportFile(const char* path, const StartupReport& report);
 const char* GameRelativePath(const char* path);
 // The last part of a path.
 const char* FileNameOf(const char* path);
+
+// printf-style into text, always ended, cut to fit. The C runtime's own formatting: the
+// route guide carries no other.
+void FormatText(char* text, size_t size, const char* format, ...)
+    __attribute__((format(ms_printf, 3, 4)));
 
 // "E8 12 34 56 78" into text (at least 3 * count bytes).
 void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t count);

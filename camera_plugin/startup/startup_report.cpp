@@ -1,5 +1,6 @@
 #include "camera_plugin/startup/startup_report.h"
 
+#include <algorithm>
 #include <string>
 
 #include "camera_plugin/host/host_build.h"
@@ -51,20 +52,28 @@ void ReportSettings(StartupReport& report, const SettingsSource& source) {
     else
         ReportLine(report, "settings: not found: defaults (looked for %s)", path);
     const SettingsDescription description = DescribeSettings(source.text);
-    // The 21 model numbers share one line: those given in the file are named.
-    auto isModel = [](const SettingDescription& setting) {
-        return std::string_view(setting.key).substr(0, 7) == "ModelID";
-    };
+    // The 21 model numbers share one line: those set to a model are named.
     std::string models;
-    for (const SettingDescription& setting : description.settings)
-        if (isModel(setting) && setting.line > 0)
+    int firstLine = 0, lastLine = 0;
+    for (const SettingDescription& setting : description.settings) {
+        if (std::string_view(setting.key).substr(0, 7) != "ModelID") continue;
+        if (setting.line > 0) {
+            if (firstLine == 0) firstLine = setting.line;
+            lastLine = std::max(lastLine, setting.line);
+        }
+        if (setting.value != "1")
             models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
                       setting.value + " (" + Source(setting) + ")";
+    }
+    const std::string modelSource =
+        firstLine == 0          ? "default"
+        : firstLine == lastLine ? "line " + std::to_string(firstLine)
+                                : "lines " + std::to_string(firstLine) + " to " + std::to_string(lastLine);
     for (const SettingDescription& setting : description.settings) {
-        if (!isModel(setting))
+        if (std::string_view(setting.key).substr(0, 7) != "ModelID")
             ReportSetting(report, setting.key, setting.value, Source(setting), setting.note);
         else if (std::string_view(setting.key) == "ModelID0")
-            ReportSetting(report, "ModelID0 to ModelID20", "1", "default" + models, "");
+            ReportSetting(report, "ModelID0 to ModelID20", "1", modelSource + models, "");
     }
     if (description.warnings.empty()) ReportLine(report, "settings warnings: none");
     for (const SettingsWarning& warning : description.warnings)
@@ -110,12 +119,28 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
             ReportLine(report, "  %s: installed", group.name);
         else
             ReportLine(report, "  %s: not installed (%s)", group.name, group.whyNot);
+        // Two sites to a line where both are short and unremarkable, to keep the report
+        // short enough to paste.
+        std::string pending;
         for (int i = 0; i < Journal.siteCount; ++i) {
-            if (Journal.sites[i].group != g) continue;
-            char site[320];
-            DescribeJournalSite(Journal.sites[i], site, sizeof site);
-            ReportLine(report, "    %s", site);
+            const JournalSite& site = Journal.sites[i];
+            if (site.group != g) continue;
+            char text[320];
+            DescribeJournalSite(site, text, sizeof text);
+            const bool plain = site.written && site.protectionChanged && site.holder[0] == '\0' &&
+                               site.size <= 5;
+            if (!plain) {
+                if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());
+                pending.clear();
+                ReportLine(report, "    %s", text);
+            } else if (pending.empty()) {
+                pending = text;
+            } else {
+                ReportLine(report, "    %-41s   %s", pending.c_str(), text);
+                pending.clear();
+            }
         }
+        if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());
     }
     if (Journal.sitesNotListed > 0)
         ReportLine(report, "  (%d more sites written, not listed)", Journal.sitesNotListed);

@@ -6,6 +6,7 @@
 // its restore, which every host write pays.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,36 @@ const char* WayOf32BitCode() {
     const char* mode = std::getenv("KELVORA_32BIT_MODE");
     if (mode == nullptr) return "not told (run outside ./test.sh)";
     return std::strcmp(mode, "emulated") == 0 ? "emulated with qemu-i386" : mode;
+}
+
+// Process attach of the camera plug-in with every option on, with and without its start-up
+// report, and of the route guide (which always writes one): the median of several loads.
+void PrintStartUpFigures(double protection) {
+    constexpr int Loads = 15;
+    const std::string ini =
+        "bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\nbTorsoFix=1\nkeyWalk=0x12\n"
+        "fRightStickVerticalSensitivity=1\nfRightStickHorizontalSensitivity=1\n";
+    auto median = [&](auto load) {
+        std::vector<double> times;
+        for (int i = 0; i < Loads; ++i) {
+            sim::ResetHostMemory();
+            sim::ResetSeam();
+            sim::PoseAsCameraBuild10();
+            sim::PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock"
+            times.push_back(load()->attachMicroseconds());
+        }
+        std::sort(times.begin(), times.end());
+        return times[Loads / 2];
+    };
+    const double withReport = median([&] { return sim::LoadCameraPlugin(ini); });
+    const double withoutReport =
+        median([&] { return sim::LoadCameraPlugin("bStartupReport=0\n" + ini); });
+    const double guide = median([] { return sim::LoadRouteGuide(); });
+    std::printf("\nstart-up (process attach, median of %d):\n", Loads);
+    std::printf("  camera plug-in, everything on: with report %.0f us, without %.0f us, "
+                "ratio %.2f\n", withReport, withoutReport, withReport / withoutReport);
+    std::printf("  route guide, with its report: %.0f us (%.1f x protection)\n", guide,
+                guide * 1000.0 / protection);
 }
 
 }  // namespace
@@ -87,6 +118,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     }
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
+    PrintStartUpFigures(protection);
     std::printf("benchmark complete: %zu frame cases\n", bench::FrameCases().size());
     std::fflush(stdout);
     return 0;

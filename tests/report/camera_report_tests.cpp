@@ -74,7 +74,7 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
     LineMatching(lines, R"(  bControlVehParts +false +default)");
     LineMatching(lines, R"(  keyWalk +"0x12" +line 7  \(walk key 0x12 \(Alt\)\))");
     LineMatching(lines, R"(  fFOV +72\.5 +line 8)");
-    LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +default, except ModelID4 = 131 \(line 9\))");
+    LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +line 9, except ModelID4 = 131 \(line 9\))");
     LineMatching(lines, R"(  bStartupReport +true +default)");
     LineMatching(lines, "settings warnings: none");
     LineMatching(lines, "GInput: not loaded before this plug-in: no pad input through GInput");
@@ -92,6 +92,8 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
     const auto aiming = std::find(lines.begin(), lines.end(), "  aiming hook: installed");
     ASSERT_NE(aiming, lines.end());
     EXPECT_EQ((aiming + 1)->substr(0, 14), "    0x46D500  ");
+    // Short enough to paste: a few dozen lines with everything on.
+    EXPECT_LE(lines.size(), 72u);
     EXPECT_EQ(lines.back(), "ready");
 
     // Sixty sites, each with the bytes it held before and holds now, covering every byte the

@@ -71,9 +71,17 @@ std::optional<SiteLine> ParseSiteLine(const std::string& line) {
 }
 
 std::vector<SiteLine> SiteLines(const std::vector<std::string>& lines) {
+    // Short sites stand two to a line, three blanks or more apart.
+    static const std::regex between(" {3,}(?=0x[0-9A-F]{6}  )");
     std::vector<SiteLine> sites;
-    for (const std::string& line : lines)
-        if (auto site = ParseSiteLine(line)) sites.push_back(*site);
+    for (const std::string& line : lines) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const std::string items = line.substr(first);
+        for (std::sregex_token_iterator item(items.begin(), items.end(), between, -1), end;
+             item != end; ++item)
+            if (auto site = ParseSiteLine(*item)) sites.push_back(*site);
+    }
     return sites;
 }
 

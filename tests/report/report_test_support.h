@@ -24,8 +24,9 @@ struct SiteLine {
     std::string rest;             // what follows the bytes (notes, holder)
     std::string line;
 };
-// Parses a site line ("0x459A7C  E8 .. -> E8 .. notes"), leading blanks allowed.
+// Parses one site ("0x459A7C  E8 .. -> E8 .. notes"), leading blanks allowed.
 std::optional<SiteLine> ParseSiteLine(const std::string& line);
+// Every site in the report's lines (two short ones may share a line).
 std::vector<SiteLine> SiteLines(const std::vector<std::string>& lines);
 
 // Fills the host's code range with bytes that are never a CALL or JMP opcode, so that each

@@ -101,7 +101,12 @@ LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
     module_ = LoadLibraryExA(path_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (module_ == nullptr) throw std::runtime_error("cannot map " + path_);
     BindImports(module_);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     attachResult_ = Notify(DLL_PROCESS_ATTACH);
+    QueryPerformanceCounter(&end);
+    attachMicroseconds_ = double(end.QuadPart - start.QuadPart) * 1e6 / double(frequency.QuadPart);
 }
 
 std::string LoadedPlugin::reportPath() const {

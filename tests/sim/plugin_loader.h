@@ -46,6 +46,8 @@ public:
     // The start-up report the plug-in writes beside itself (iii_kelvora.log, gps.log).
     std::string reportPath() const;
     BOOL attachResult() const { return attachResult_; }
+    // How long its process attach took (the benchmark's start-up figures).
+    double attachMicroseconds() const { return attachMicroseconds_; }
     // Calls the DLL's entry point again with another reason.
     BOOL Notify(DWORD reason);
 
@@ -55,6 +57,7 @@ private:
     std::string iniPath_;
     HMODULE module_ = nullptr;
     BOOL attachResult_ = FALSE;
+    double attachMicroseconds_ = 0;
 };
 
 // Loads the camera plug-in with the given ini text (none: no ini file).
