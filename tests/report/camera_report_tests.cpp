@@ -308,6 +308,16 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
     }
 }
 
+TEST_F(CameraReportTest, APathLongerThanWindowsGivesWritesNoReportAndShowsNothing) {
+    Seam().cutModulePaths = true;
+    LoadPlugin(FullIni);
+    EXPECT_EQ(plugin->attachResult(), TRUE);
+    EXPECT_TRUE(Seam().fileOpens.empty()) << Seam().fileOpens[0].path;
+    EXPECT_TRUE(Seam().messageBoxes.empty());
+    Seam().cutModulePaths = false;
+    EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
+}
+
 TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     const HostSnapshot clean = SnapshotHost();
     LoadPlugin(FullIni);

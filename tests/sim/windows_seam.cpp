@@ -94,6 +94,15 @@ BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
     return WriteFile(file, data, size, written, overlapped);
 }
 
+DWORD WINAPI SeamGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
+    const DWORD length = GetModuleFileNameA(module, path, size);
+    if (!seam.cutModulePaths || size == 0) return length;
+    for (DWORD i = length; i + 1 < size; ++i) path[i] = 'x';
+    path[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+}
+
 }  // namespace
 
 WindowsSeam& Seam() { return seam; }
@@ -116,6 +125,7 @@ void* SeamDoubleFor(const char* importName) {
         {"realloc", reinterpret_cast<void*>(&SeamRealloc)},
         {"CreateFileA", reinterpret_cast<void*>(&SeamCreateFileA)},
         {"WriteFile", reinterpret_cast<void*>(&SeamWriteFile)},
+        {"GetModuleFileNameA", reinterpret_cast<void*>(&SeamGetModuleFileNameA)},
     };
     for (const Binding& binding : bindings)
         if (std::strcmp(binding.name, importName) == 0) return binding.address;

@@ -66,6 +66,10 @@ struct WindowsSeam {
     std::function<bool(const FileOpen&)> failCreateFile;
     bool failWriteFile = false;
     int fileWrites = 0;
+
+    // GetModuleFileNameA answers as for a path longer than the buffer while set: the buffer
+    // full, the path cut.
+    bool cutModulePaths = false;
 };
 
 // The seam's state; Reset() before each test.
