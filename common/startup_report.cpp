@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/site_journal.h"
+
 namespace {
 
 // Room for the text and a line of up to extra bytes; false when the heap has none.
@@ -65,6 +67,30 @@ void ReportLine(StartupReport& report, const char* format, ...) {
         report.length += size_t(length) + 2;
         return;
     }
+}
+
+void ReportHeading(StartupReport& report, HMODULE self, const char* name, const char* what) {
+    char plugin[MAX_PATH], game[MAX_PATH];
+    ModulePath(self, plugin);
+    ModulePath(nullptr, game);
+    ReportLine(report, "%s %s (%s), %s, in %s", name, KELVORA_VERSION, what,
+               GameRelativePath(plugin), FileNameOf(game));
+}
+
+void FinishStartupReport(StartupReport& report, HMODULE self, bool checkFirstFrame) {
+    char path[MAX_PATH];
+    if (ReportPathFor(self, path) && WriteReportFile(path, report) && checkFirstFrame)
+        ArmFirstFrameCheck(path);
+    ReleaseReport(report);
+}
+
+void FormatSignature(char* text, size_t size, bool readable, uint32_t value) {
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
+    if (readable)
+        FormatHexBytes(text, size, bytes, 4);
+    else
+        FormatText(text, size, "unreadable");
 }
 
 void ReleaseReport(StartupReport& report) {

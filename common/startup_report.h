@@ -17,6 +17,12 @@ struct StartupReport {
     size_t capacity = 0;
 };
 
+// The first line: "gps 1.0.0 (route guide plug-in), scripts\gps.asi, in gta3.exe".
+void ReportHeading(StartupReport& report, HMODULE self, const char* name, const char* what);
+// Writes the report beside the plug-in and frees it; with checkFirstFrame the first frame
+// then adds what became of the sites written (a report that was not written gets nothing).
+void FinishStartupReport(StartupReport& report, HMODULE self, bool checkFirstFrame);
+
 // Appends one line (printf-style); bytes outside printable ASCII become '?'.
 void ReportLine(StartupReport& report, const char* format, ...)
     __attribute__((format(ms_printf, 2, 3)));
@@ -43,6 +49,9 @@ const char* FileNameOf(const char* path);
 // route guide carries no other.
 void FormatText(char* text, size_t size, const char* format, ...)
     __attribute__((format(ms_printf, 3, 4)));
+
+// The four bytes of a little-endian signature in memory order, or "unreadable".
+void FormatSignature(char* text, size_t size, bool readable, uint32_t value);
 
 // "E8 12 34 56 78" into text (at least 3 * count bytes).
 void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t count);

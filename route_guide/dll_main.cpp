@@ -35,15 +35,9 @@ const void* RoutineAddress(Hook hook) {
 
 void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, const char* build) {
     StartupReport report;
-    char plugin[MAX_PATH], game[MAX_PATH];
-    ModulePath(self, plugin);
-    ModulePath(nullptr, game);
-    ReportLine(report, "gps %s (route guide plug-in), %s, in %s", KELVORA_VERSION,
-               GameRelativePath(plugin), FileNameOf(game));
-    char bytes[16] = "unreadable";
-    const uint8_t signatureBytes[4] = {uint8_t(signature), uint8_t(signature >> 8),
-                                       uint8_t(signature >> 16), uint8_t(signature >> 24)};
-    if (readable) FormatHexBytes(bytes, sizeof bytes, signatureBytes, 4);
+    ReportHeading(report, self, "gps", "route guide plug-in");
+    char bytes[16];
+    FormatSignature(bytes, sizeof bytes, readable, signature);
     if (build == nullptr) {
         ReportLine(report, "game build: unknown (%s at 0x%06X; 1.0 has \"Rock\", 1.1 \"IPSI\")",
                    bytes, unsigned(HostSignatureAddress));
@@ -61,10 +55,7 @@ void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, co
         }
         ReportLine(report, "ready");
     }
-    char path[MAX_PATH];
-    if (ReportPathFor(self, path) && WriteReportFile(path, report) && build != nullptr)
-        ArmFirstFrameCheck(path);
-    ReleaseReport(report);
+    FinishStartupReport(report, self, build != nullptr);
 }
 
 }  // namespace

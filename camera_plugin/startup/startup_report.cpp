@@ -12,11 +12,8 @@
 namespace {
 
 std::string SignatureBytes(const BuildProbeReading& row) {
-    if (!row.readable) return "unreadable";
-    const uint8_t bytes[4] = {uint8_t(row.value), uint8_t(row.value >> 8),
-                              uint8_t(row.value >> 16), uint8_t(row.value >> 24)};
     char text[16];
-    FormatHexBytes(text, sizeof text, bytes, 4);
+    FormatSignature(text, sizeof text, row.readable, row.value);
     return text;
 }
 
@@ -150,11 +147,7 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
 
 void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome) {
     StartupReport report;
-    char plugin[MAX_PATH], game[MAX_PATH];
-    ModulePath(self, plugin);
-    ModulePath(nullptr, game);
-    ReportLine(report, "iii_kelvora %s (camera and controls plug-in), %s, in %s", KELVORA_VERSION,
-               GameRelativePath(plugin), FileNameOf(game));
+    ReportHeading(report, self, "iii_kelvora", "camera and controls plug-in");
     ReportGameBuild(report);
     ReportSettings(report, settings);
     ReportGInput(report);
@@ -171,9 +164,5 @@ void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, Atta
                        RefusalMessage);
             break;
     }
-    char path[MAX_PATH];
-    if (ReportPathFor(self, path) && WriteReportFile(path, report) &&
-        outcome == AttachOutcome::Installed)
-        ArmFirstFrameCheck(path);
-    ReleaseReport(report);
+    FinishStartupReport(report, self, outcome == AttachOutcome::Installed);
 }
