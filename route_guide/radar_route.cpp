@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/float_math.h"
+#include "common/site_journal.h"
 #include "route_guide/guide_state.h"
 
 RouteBuffer Route{};
@@ -113,12 +114,14 @@ void DrawTargetMarker(const RouteTarget& target) {
 }
 
 void __thiscall RadarFrameHook(void* self) {
+    CheckSitesOnFirstFrame();
     HostRadarFrameStep(self);
     if (Guide.mode != GpsMode::Disabled) DrawRadarMask();
     HostSecondaryStateSet(SecondaryState, SecondaryStateValue);
 }
 
 void __thiscall RadarDrawHook(void* self) {
+    CheckSitesOnFirstFrame();
     HostRadarDrawStep(self);  // RadarFrameHook draws the mask inside this call
     HostPlacedObject* vehicle = HostGetPlayerVehicle();
     if (vehicle == nullptr) return;  // on foot: no hotkeys, no drawing

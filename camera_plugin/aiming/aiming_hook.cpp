@@ -7,6 +7,7 @@
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ void WriteAimBranches() {
 
 // Entered in place of the host's camera step (a method of the camera object).
 void __thiscall AimingHook(HostCameraObject*) {
+    CheckSitesOnFirstFrame();
     const bool onFoot = Settings.bProcess_FollowPed;
     if (onFoot) UpdateAimMode();
     // While a target is held the host's own step would swing the camera to it.
@@ -226,5 +228,6 @@ void __thiscall AimingHook(HostCameraObject*) {
 }  // namespace
 
 void InstallAimingHook() {
+    InstallGate("aiming hook", true, nullptr);
     WriteHostCall(CameraStepCallSite, reinterpret_cast<const void*>(&AimingHook));
 }

@@ -7,6 +7,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 namespace {
 
@@ -46,6 +47,6 @@ constexpr MenuPage ControlsPage = {
 }  // namespace
 
 void InstallControlsPage() {
-    if (!Settings.bProcess_FollowPed) return;
+    if (!InstallGate("controls page", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
     WriteHostBytes(HostControlsPageAddress, &ControlsPage, sizeof ControlsPage);
 }

@@ -4,6 +4,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ float ScaledPixels(float size) {
 
 // Entered by the host's HUD drawing; no arguments.
 void __cdecl DrawCrosshair() {
+    CheckSitesOnFirstFrame();
     const HostCameraObject& camera = HostCamera();
     const float centreX = float(HostVariable<int32_t>(HostViewWidthAddress)) * camera.crosshairX;
     const float centreY = float(HostVariable<int32_t>(HostViewHeightAddress)) * camera.crosshairY;
@@ -77,7 +79,7 @@ void __cdecl DrawCrosshair() {
 }  // namespace
 
 void InstallCrosshair() {
-    if (!Settings.bProcess_FollowPed) return;
+    if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
     WriteHostByte(CrosshairByteA, 0);
     WriteHostByte(CrosshairByteB, 0);
     WriteHostCall(CrosshairDrawSite, reinterpret_cast<const void*>(&DrawCrosshair));

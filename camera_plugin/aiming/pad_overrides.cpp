@@ -12,17 +12,20 @@
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 namespace {
 
 constexpr float WalkKeyScale = 0.4f;
 
 int32_t __thiscall FireHeldOverride(HostPad*) {
+    CheckSitesOnFirstFrame();
     if (HostControlLock() == 1) return 0;
     return FireHeld();
 }
 
 int32_t __thiscall FirePressedOverride(HostPad*) {
+    CheckSitesOnFirstFrame();
     if (HostControlLock() == 1) return 0;
     return FirePressed() ? 1 : 0;
 }
@@ -30,6 +33,7 @@ int32_t __thiscall FirePressedOverride(HostPad*) {
 // The host's reading of a right-stick axis, for a bridged pad in use only.
 template <int32_t (*HostQuery)()>
 int32_t __thiscall RightStickOverride(HostPad*) {
+    CheckSitesOnFirstFrame();
     if (HostControlLock() != 0) return 0;
     return IsPadActive() ? HostQuery() : 0;
 }
@@ -46,6 +50,7 @@ float WalkScale() {
 // own answer.
 template <int32_t (*HostQuery)(), int16_t HostPad::*Plus, int16_t HostPad::*Minus>
 int32_t __thiscall WalkAxisOverride(HostPad*) {
+    CheckSitesOnFirstFrame();
     if (HostControlLock() != 0) return 0;
     const float scale = WalkScale();
     if (IsPadActive()) return HostQuery();
@@ -66,15 +71,16 @@ void WriteOverrideCalls(std::initializer_list<HostAddress> sites, PadOverride ro
 }  // namespace
 
 void InstallPadOverrides() {
-    if (Settings.bProcess_FollowPed) {
+    if (InstallGate("fire input overrides", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) {
         WriteOverrideCalls({0x4F203A, 0x4F20AB}, FireHeldOverride);
         WriteOverrideCalls({0x4F20DB, 0x4F2086}, FirePressedOverride);
     }
-    if (Settings.bProcess_FollowVeh) {
+    if (InstallGate("right-stick overrides", Settings.bProcess_FollowVeh, "bProcess_FollowVeh is off")) {
         WriteOverrideCalls({0x45A1C8, 0x45AF7A, 0x46007A, 0x468E5D}, RightStickXOverride);
         WriteOverrideCalls({0x45A1E8, 0x45AF9A, 0x46009A, 0x468E71}, RightStickYOverride);
     }
-    if (WalkKeyCode(Settings.keyWalk) == 0) return;
+    if (!InstallGate("walk key", WalkKeyCode(Settings.keyWalk) != 0, "keyWalk gives no key code"))
+        return;
     WriteOverrideCalls({0x493CEA, 0x4F13E2, 0x487ED6, 0x4CA5CF, 0x468EA4, 0x493C8A, 0x4F1987,
                         0x4CA779, 0x487E51, 0x493D4A, 0x493C2A, 0x4F3226, 0x4F181D, 0x4C791A},
                        WalkAxisAOverride);

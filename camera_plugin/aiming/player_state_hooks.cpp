@@ -5,6 +5,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 // The assembler's name of a C or C++ global variable.
 #define KELVORA_STRINGIFY2(x) #x
@@ -20,6 +21,7 @@ constexpr int32_t NoAimPoseWeaponState = 2;
 
 // Entered in place of the character's update step, a method without stack arguments.
 void __thiscall PlayerUpdateHook(HostCharacter* hostCharacter) {
+    CheckSitesOnFirstFrame();
     HostCharacter* character = HostGetPlayerCharacter();
     // Without a player the step still runs, on the character the host gave.
     if (character == nullptr) {
@@ -59,16 +61,17 @@ __attribute__((naked)) void TorsoStub() { asm("ret $12"); }
 }  // namespace
 
 void InstallPlayerUpdateHook() {
-    if (!Settings.bProcess_FollowPed) return;
+    if (!InstallGate("aiming pose after the player update", Settings.bProcess_FollowPed, "bProcess_FollowPed is off"))
+        return;
     WriteHostCall(CharacterUpdateCallSite, reinterpret_cast<const void*>(&PlayerUpdateHook));
 }
 
 void InstallTorsoFix() {
-    if (!Settings.bTorsoFix) return;
+    if (!InstallGate("torso fix", Settings.bTorsoFix, "bTorsoFix is off")) return;
     WriteHostJump(TorsoTurnRoutine, reinterpret_cast<const void*>(&TorsoStub));
 }
 
 void InstallAimGuardHook() {
-    if (!Settings.bProcess_FollowPed) return;
+    if (!InstallGate("lock kept while aiming", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
     WriteHostCall(ReleaseLockCallSite, reinterpret_cast<const void*>(&AimGuardHook));
 }

@@ -6,6 +6,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "common/site_journal.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr HostAddress VehicleCameraSites[] = {0x459A54, 0x459B36, 0x459A16};
 // The host passes its own cam record; the plug-in's cameras always work on the first.
 void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float targetHeading,
                                      float, float) {
+    CheckSitesOnFirstFrame();
     if (bAiming == 0)
         FollowCamera(HostCam(), *targetPoint, targetHeading);
     else if (bAiming == 1)
@@ -32,12 +34,17 @@ void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float ta
 
 void __thiscall VehicleCameraEntry(void*, const Vector3* targetPoint, float targetHeading,
                                    float, float) {
+    CheckSitesOnFirstFrame();
     VehicleCamera(HostCam(), *targetPoint, targetHeading);
 }
 
-uint8_t RotationPredicate() { return HostControlLock() == 0 && bPlayerFacesCamera == 1; }
+uint8_t RotationPredicate() {
+    CheckSitesOnFirstFrame();
+    return HostControlLock() == 0 && bPlayerFacesCamera == 1;
+}
 
 uint8_t __thiscall AimPredicate(void*) {
+    CheckSitesOnFirstFrame();
     if (HostControlLock() != 0) return 0;
     const HostCharacter* character = HostFocusedPlayer().character;
     if (character == nullptr || character->targetLock != 0) return 0;
@@ -47,7 +54,7 @@ uint8_t __thiscall AimPredicate(void*) {
 void NoOperation() {}
 
 void InstallCameraHooks() {
-    if (Settings.bProcess_FollowPed) {
+    if (InstallGate("on-foot camera", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) {
         WriteHostCall(0x459A7C, reinterpret_cast<const void*>(&OnFootCameraDispatch));
         FillHostNops(0x459A65, 2);
         WriteHostByte(0x4F1F74, 0xFF);
@@ -59,7 +66,7 @@ void InstallCameraHooks() {
             WriteHostCall(site, reinterpret_cast<const void*>(&AimPredicate));
         WriteHostCall(0x468E46, reinterpret_cast<const void*>(&NoOperation));
     }
-    if (Settings.bProcess_FollowVeh)
+    if (InstallGate("vehicle camera", Settings.bProcess_FollowVeh, "bProcess_FollowVeh is off"))
         for (HostAddress site : VehicleCameraSites)
             WriteHostCall(site, reinterpret_cast<const void*>(&VehicleCameraEntry));
 }

@@ -12,3 +12,15 @@ uint32_t SelectHostAddress(uint32_t build10Address);
 
 // True when the probe finds build 1.0.
 bool IsHostBuild10();
+
+// What the probe read at each row it tried, in order (for the start-up report).
+struct BuildProbeReading {
+    uint32_t address;
+    int32_t index;         // the build index the row stands for
+    const char* build;     // which executable that is
+    bool tried;            // rows after a match are not read
+    bool readable;
+    uint32_t value;        // little-endian, when readable
+};
+constexpr int BuildProbeRowCount = 6;
+extern BuildProbeReading BuildProbeReadings[BuildProbeRowCount];

@@ -5,13 +5,41 @@
 #include <cstring>
 
 #include "common/host_range.h"
+#include "common/site_journal.h"
 
 namespace {
 
+struct StoreResult {
+    bool changed;  // the protection change succeeded
+    bool written;
+};
+
+// One write under its own protection change.
+StoreResult ProtectedStore(HostAddress address, const void* source, uint32_t count) {
+    HostUnprotectScope scope(address, count);
+    if (scope.writable) std::memcpy(reinterpret_cast<void*>(uintptr_t(address)), source, count);
+    return {scope.changed, scope.writable};
+}
+
+// At start-up every site goes into the journal for the start-up report.
+template <class Store>
+void WriteSite(HostAddress address, uint32_t size, SiteWrite kind, Store store) {
+    if (!SiteJournalIsOpen) {
+        store();
+        return;
+    }
+    const int entry = JournalSiteBegin(address, size, kind);
+    const StoreResult result = store();
+    JournalSiteEnd(entry, result.changed, result.written);
+}
+
 void WriteDisplacementInstruction(HostAddress site, uint8_t opcode, const void* routine) {
-    WriteHostByte(site, opcode);
     const uint32_t displacement = uint32_t(uintptr_t(routine)) - site - 5;
-    WriteHostBytes(site + 1, &displacement, sizeof displacement);
+    WriteSite(site, 5, opcode == 0xE8 ? SiteWrite::Call : SiteWrite::Jump, [&] {
+        const StoreResult first = ProtectedStore(site, &opcode, 1);
+        const StoreResult second = ProtectedStore(site + 1, &displacement, sizeof displacement);
+        return StoreResult{first.changed && second.changed, first.written && second.written};
+    });
 }
 
 }  // namespace
@@ -32,14 +60,16 @@ HostUnprotectScope::~HostUnprotectScope() {
 }
 
 void WriteHostByte(HostAddress address, uint8_t value) {
-    HostUnprotectScope scope(address, 1);
-    if (scope.writable) *reinterpret_cast<volatile uint8_t*>(uintptr_t(address)) = value;
+    WriteSite(address, 1, SiteWrite::Bytes, [&] { return ProtectedStore(address, &value, 1); });
 }
 
 void FillHostNops(HostAddress address, uint32_t count) {
     if (count == 0) return;
-    HostUnprotectScope scope(address, count);
-    if (scope.writable) std::memset(reinterpret_cast<void*>(uintptr_t(address)), 0x90, count);
+    WriteSite(address, count, SiteWrite::Nops, [&] {
+        HostUnprotectScope scope(address, count);
+        if (scope.writable) std::memset(reinterpret_cast<void*>(uintptr_t(address)), 0x90, count);
+        return StoreResult{scope.changed, scope.writable};
+    });
 }
 
 void WriteHostCall(HostAddress site, const void* routine) {
@@ -51,6 +81,6 @@ void WriteHostJump(HostAddress site, const void* routine) {
 }
 
 void WriteHostBytes(HostAddress address, const void* source, uint32_t count) {
-    HostUnprotectScope scope(address, count);
-    if (scope.writable) std::memcpy(reinterpret_cast<void*>(uintptr_t(address)), source, count);
+    WriteSite(address, count, SiteWrite::Bytes,
+              [&] { return ProtectedStore(address, source, count); });
 }

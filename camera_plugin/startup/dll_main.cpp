@@ -1,4 +1,5 @@
-// Process attach of the camera plug-in: settings, the pad bridge, then the installers.
+// Process attach of the camera plug-in: settings, the pad bridge, the installers, then the
+// start-up report.
 #include <windows.h>
 
 #include "camera_plugin/host/host_build.h"
@@ -6,19 +7,26 @@
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
 #include "camera_plugin/startup/startup.h"
+#include "camera_plugin/startup/startup_report.h"
+#include "common/site_journal.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    LoadSettings();
+    const SettingsSource settings = LoadSettings();
     BindPadBridge();
+    AttachOutcome outcome = AttachOutcome::Disabled;
     if (Settings.bEnable) {
         // Every patch site is a build-1.0 address: never patch another build.
-        if (IsHostBuild10())
+        if (IsHostBuild10()) {
+            if (Settings.bStartupReport) OpenSiteJournal();
             RunInstallers();
-        else
-            MessageBoxA(nullptr,
-                        "This plug-in supports only version 1.0 of the game and stays inactive.",
-                        "kelvora", MB_OK);
+            CloseSiteJournal();
+            outcome = AttachOutcome::Installed;
+        } else {
+            MessageBoxA(nullptr, RefusalMessage, "kelvora", MB_OK);
+            outcome = AttachOutcome::Refused;
+        }
     }
+    if (Settings.bStartupReport) WriteCameraStartupReport(self, settings, outcome);
     return TRUE;
 }

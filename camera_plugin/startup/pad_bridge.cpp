@@ -3,6 +3,8 @@
 #include <windows.h>
 
 PadBridge* ActivePadBridge = nullptr;
+PadBridgeBinding PadBridgeBound = PadBridgeBinding::NotBound;
+void* GInputModule = nullptr;
 
 namespace {
 
@@ -25,10 +27,19 @@ using GInputInterfaceExport = PadBridge* (__cdecl*)();
 PadBridge* FindGInput() {
     HMODULE ginput = nullptr;
     // Flags 0 take a reference that is never released: GInput stays loaded.
-    if (!GetModuleHandleExA(0, "GInputIII.asi", &ginput) || ginput == nullptr) return nullptr;
+    if (!GetModuleHandleExA(0, "GInputIII.asi", &ginput) || ginput == nullptr) {
+        PadBridgeBound = PadBridgeBinding::NoGInput;
+        return nullptr;
+    }
+    GInputModule = ginput;
     FARPROC exported = GetProcAddress(ginput, MAKEINTRESOURCEA(1));
-    if (exported == nullptr) return nullptr;
-    return reinterpret_cast<GInputInterfaceExport>(reinterpret_cast<void*>(exported))();
+    if (exported == nullptr) {
+        PadBridgeBound = PadBridgeBinding::NoExport;
+        return nullptr;
+    }
+    PadBridge* bridge = reinterpret_cast<GInputInterfaceExport>(reinterpret_cast<void*>(exported))();
+    PadBridgeBound = bridge != nullptr ? PadBridgeBinding::GInput : PadBridgeBinding::NoObject;
+    return bridge;
 }
 
 }  // namespace

@@ -26,5 +26,11 @@ extern PadBridge* ActivePadBridge;
 // Binds GInput's interface, or the do-nothing bridge when GInput is absent. Runs once.
 void BindPadBridge();
 
+// What the binding found, for the start-up report.
+enum class PadBridgeBinding { NotBound, NoGInput, NoExport, NoObject, GInput };
+extern PadBridgeBinding PadBridgeBound;
+// GInput's module when it was found, else null.
+extern void* GInputModule;
+
 // Whether pad input is to be used, asked of the active bridge.
 inline bool IsPadActive() { return ActivePadBridge->table->isPadActive(ActivePadBridge); }

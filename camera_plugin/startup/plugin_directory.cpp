@@ -25,8 +25,10 @@ const char* PluginDirectory() {
     return directory;
 }
 
-void LoadSettings() {
-    const std::string path = std::string(PluginDirectory()) + "iii_kelvora.ini";
-    SettingsFile file = ReadSettingsFile(path.c_str());
+SettingsSource LoadSettings() {
+    SettingsSource source{std::string(PluginDirectory()) + "iii_kelvora.ini", false, {}};
+    source.found = ReadSettingsText(source.path.c_str(), source.text);
+    SettingsFile file = ParseSettingsText(source.text);
     ApplySettingsFile(file, Settings);
+    return source;
 }

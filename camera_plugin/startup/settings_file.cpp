@@ -33,6 +33,7 @@ const SettingKey SettingKeys[SettingKeyCount] = {
     {"ModelID16", SettingKind::Int}, {"ModelID17", SettingKind::Int},
     {"ModelID18", SettingKind::Int}, {"ModelID19", SettingKind::Int},
     {"ModelID20", SettingKind::Int},
+    {"bStartupReport", SettingKind::Bool},
 };
 
 namespace {
@@ -116,14 +117,22 @@ SettingsFile ParseSettingsText(std::string_view text) {
     return file;
 }
 
-SettingsFile ReadSettingsFile(const char* path) {
+bool ReadSettingsText(const char* path, std::string& text) {
+    text.clear();
     std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) return {};
-    std::string text;
+    if (stream == nullptr) return false;
     char buffer[4096];
     size_t count;
     while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(stream) != 0;
     std::fclose(stream);
+    if (failed) text.clear();
+    return !failed;
+}
+
+SettingsFile ReadSettingsFile(const char* path) {
+    std::string text;
+    if (!ReadSettingsText(path, text)) return {};
     return ParseSettingsText(text);
 }
 
@@ -186,6 +195,12 @@ void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     if (!UsableFieldOfView(record.fFOV)) record.fFOV = GameFieldOfView;
     for (int i = 0; i < ModelIdCount; ++i)
         record.ModelID[i] = ReadInt(FindOrAddEntry(file, SettingKeys[14 + i].key));
+    record.bStartupReport = ReadStartupReportSwitch(FindOrAddEntry(file, "bStartupReport"));
+}
+
+bool ReadStartupReportSwitch(const SettingsEntry& entry) {
+    bool value = true;
+    return entry.missing || !ReadBool(entry, value) || value;
 }
 
 int32_t WalkKeyCode(std::string_view text) {

@@ -27,6 +27,7 @@ struct SettingsRecord {
     bool bDynamicFOV;
     float fFOV;
     int32_t ModelID[ModelIdCount];  // keys ModelID0 to ModelID20
+    bool bStartupReport;            // on unless the file switches it off
 };
 
 extern SettingsRecord Settings;
@@ -37,7 +38,7 @@ struct SettingKey {
     const char* key;
     SettingKind kind;
 };
-constexpr int SettingKeyCount = 14 + ModelIdCount;
+constexpr int SettingKeyCount = 14 + ModelIdCount + 1;
 extern const SettingKey SettingKeys[SettingKeyCount];
 
 struct SettingsEntry {
@@ -57,6 +58,8 @@ struct SettingsFile {
 // Parses text as the file's contents after the host C runtime's text-mode reading
 // (CR LF is one line end, a Ctrl-Z byte ends the file).
 SettingsFile ParseSettingsText(std::string_view text);
+// Reads the file's bytes; false when it cannot be opened or read.
+bool ReadSettingsText(const char* path, std::string& text);
 // Reads and parses the file; a file that cannot be opened or read gives no entries.
 SettingsFile ReadSettingsFile(const char* path);
 
@@ -80,6 +83,10 @@ bool UsableFieldOfView(float degrees);
 // that is missing, not a number or not usable becomes the game's 70 degrees: at 0 the
 // picture collapses and the mouse and stick no longer turn the camera.
 void ApplySettingsFile(SettingsFile& file, SettingsRecord& record);
+
+// bStartupReport: the start-up report is written unless the file gives a value that reads
+// as false.
+bool ReadStartupReportSwitch(const SettingsEntry& entry);
 
 // The Windows virtual-key code of the walk key text, 0 for none.
 int32_t WalkKeyCode(std::string_view text);

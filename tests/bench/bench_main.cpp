@@ -6,6 +6,7 @@
 // its restore, which every host write pays.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,36 @@ void PrintRouteSplit(const std::map<std::string, double>& timeOf, double protect
                 rest / protection, band / protection, mask->second / protection);
 }
 
+// Process attach of the camera plug-in with every option on, with and without its start-up
+// report, and of the route guide (which always writes one): the median of several loads.
+void PrintStartUpFigures(double protection) {
+    constexpr int Loads = 15;
+    const std::string ini =
+        "bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\nbTorsoFix=1\nkeyWalk=0x12\n"
+        "fRightStickVerticalSensitivity=1\nfRightStickHorizontalSensitivity=1\n";
+    auto median = [&](auto load) {
+        std::vector<double> times;
+        for (int i = 0; i < Loads; ++i) {
+            sim::ResetHostMemory();
+            sim::ResetSeam();
+            sim::PoseAsCameraBuild10();
+            sim::PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock"
+            times.push_back(load()->attachMicroseconds());
+        }
+        std::sort(times.begin(), times.end());
+        return times[Loads / 2];
+    };
+    const double withReport = median([&] { return sim::LoadCameraPlugin(ini); });
+    const double withoutReport =
+        median([&] { return sim::LoadCameraPlugin("bStartupReport=0\n" + ini); });
+    const double guide = median([] { return sim::LoadRouteGuide(); });
+    std::printf("\nstart-up (process attach, median of %d):\n", Loads);
+    std::printf("  camera plug-in, everything on: with report %.0f us, without %.0f us, "
+                "ratio %.2f\n", withReport, withoutReport, withReport / withoutReport);
+    std::printf("  route guide, with its report: %.0f us (%.1f x protection)\n", guide,
+                guide * 1000.0 / protection);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
@@ -109,6 +140,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     PrintRouteSplit(timeOf, protection);
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
+    PrintStartUpFigures(protection);
     std::printf("benchmark complete: %zu frame cases\n", bench::FrameCases().size());
     std::fflush(stdout);
     return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_plugin/startup/settings_description.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {
@@ -72,6 +73,8 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"keyWalk = 0xZZ\n", {"no hexadecimal key code", "no walk key will be installed"}},
         {"keyWalk = 0x1FF\n", {"decodes to 0x1FF, which is not a key's code"}},
         {"[Settings]\nbEnable=1\n", {"line 1: \"[Settings]\": there are no sections"}},
+        {"bStartupReport =\n", {"line 1: bStartupReport has no value and stays on"}},
+        {"bStartupReport = off\n", {"line 1: bStartupReport = off reads as TRUE"}},
     };
     for (const Case& c : cases) {
         const Inspection inspection = Inspect(c.text + StickLines);

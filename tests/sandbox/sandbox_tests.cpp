@@ -140,6 +140,28 @@ TEST(SandboxCommandLine, WritesTheFourOutputsOfEachScenario) {
     std::filesystem::remove_all(out);
 }
 
+TEST(SandboxCommandLine, KeepsBothStartUpReportsAndNamesAModWhoseHookWasTakenOver) {
+    const std::filesystem::path out = FreshFolder("sandbox-other-mod");
+    std::ostringstream text, errors;
+    ASSERT_EQ(SandboxMain({"--out", out.string(), ScenarioPath("other_mod_hook")}, text, errors), 0)
+        << errors.str();
+    auto read = [&](const char* file) {
+        std::stringstream contents;
+        contents << std::ifstream(out / "other_mod_hook" / file, std::ios::binary).rdbuf();
+        return contents.str();
+    };
+    const std::string cameraReport = read("iii_kelvora.log"), guideReport = read("gps.log");
+    EXPECT_NE(cameraReport.find("0x459A7C  E8 "), std::string::npos) << cameraReport;
+    EXPECT_NE(cameraReport.find("held by othermod.asi before: its hook is replaced\r\n"),
+              std::string::npos) << cameraReport;
+    EXPECT_NE(cameraReport.find("\r\nready\r\nfirst frame: "), std::string::npos) << cameraReport;
+    EXPECT_NE(guideReport.find("\r\nready\r\n"), std::string::npos) << guideReport;
+    EXPECT_NE(read("patches.txt").find("[took over the hook of othermod.asi]"), std::string::npos);
+    EXPECT_NE(read("summary.txt").find("iii_kelvora.asi took over 0x459A7C from othermod.asi"),
+              std::string::npos);
+    std::filesystem::remove_all(out);
+}
+
 TEST(SandboxCommandLine, AMalformedScenarioIsNamedByFileAndLineAndFailsTheRun) {
     const std::filesystem::path out = FreshFolder("sandbox-malformed");
     const std::filesystem::path bad = out / "bad.scn";

@@ -10,12 +10,13 @@ namespace sim {
 
 namespace {
 
-std::string MakeFreshDirectory() {
+std::string MakeFreshDirectory(const std::string& parentFolder) {
     static int counter = 0;
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
+    const std::string parent = parentFolder.empty() ? std::string(temp) : parentFolder;
     for (;;) {
-        std::string directory = std::string(temp) + "simhost-" +
+        std::string directory = parent + "simhost-" +
                                 std::to_string(GetCurrentProcessId()) + "-" +
                                 std::to_string(++counter);
         if (CreateDirectoryA(directory.c_str(), nullptr)) return directory + "\\";
@@ -86,8 +87,9 @@ std::string TestBinaryPath(const std::string& fileName) {
 }
 
 LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
-                           const std::optional<std::string>& iniText, const std::string& iniName)
-    : directory_(MakeFreshDirectory()),
+                           const std::optional<std::string>& iniText, const std::string& iniName,
+                           const PluginPlacement& placement)
+    : directory_(MakeFreshDirectory(placement.parentFolder)),
       path_(directory_ + sourcePath.substr(sourcePath.find_last_of("/\\") + 1)) {
     if (!CopyFileA(sourcePath.c_str(), path_.c_str(), FALSE))
         throw std::runtime_error("cannot copy " + sourcePath);
@@ -95,10 +97,20 @@ LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
         iniPath_ = directory_ + iniName;
         WriteFile(iniPath_, *iniText);
     }
+    if (placement.prepare) placement.prepare(directory_);
     module_ = LoadLibraryExA(path_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (module_ == nullptr) throw std::runtime_error("cannot map " + path_);
     BindImports(module_);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     attachResult_ = Notify(DLL_PROCESS_ATTACH);
+    QueryPerformanceCounter(&end);
+    attachMicroseconds_ = double(end.QuadPart - start.QuadPart) * 1e6 / double(frequency.QuadPart);
+}
+
+std::string LoadedPlugin::reportPath() const {
+    return path_.substr(0, path_.find_last_of('.')) + ".log";
 }
 
 BOOL LoadedPlugin::Notify(DWORD reason) {
@@ -111,15 +123,27 @@ LoadedPlugin::~LoadedPlugin() {
     FreeLibrary(module_);
     DeleteFileA(path_.c_str());
     if (!iniPath_.empty()) DeleteFileA(iniPath_.c_str());
+    DeleteFileA(reportPath().c_str());
+    RemoveDirectoryA(reportPath().c_str());  // a test may have put a folder there
     RemoveDirectoryA(directory_.c_str());
 }
 
-std::unique_ptr<LoadedPlugin> LoadCameraPlugin(const std::optional<std::string>& iniText) {
-    return std::make_unique<LoadedPlugin>(DistPath("iii_kelvora.asi"), iniText);
+std::unique_ptr<LoadedPlugin> LoadCameraPlugin(const std::optional<std::string>& iniText,
+                                               const PluginPlacement& placement) {
+    return std::make_unique<LoadedPlugin>(DistPath("iii_kelvora.asi"), iniText, "iii_kelvora.ini",
+                                          placement);
 }
 
-std::unique_ptr<LoadedPlugin> LoadRouteGuide() {
-    return std::make_unique<LoadedPlugin>(DistPath("gps.asi"), std::nullopt);
+std::unique_ptr<LoadedPlugin> LoadRouteGuide(const PluginPlacement& placement) {
+    return std::make_unique<LoadedPlugin>(DistPath("gps.asi"), std::nullopt, "iii_kelvora.ini",
+                                          placement);
+}
+
+std::string GameFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
 }  // namespace sim

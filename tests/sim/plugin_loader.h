@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,12 +16,20 @@ std::string DistPath(const std::string& fileName);
 // Absolute Windows path of a file in the test build directory (test DLLs such as GInput).
 std::string TestBinaryPath(const std::string& fileName);
 
+// Where a plug-in's fresh folder is made, and what a test puts into it before the plug-in
+// attaches.
+struct PluginPlacement {
+    std::string parentFolder;  // ending in a backslash; empty: the temporary folder
+    std::function<void(const std::string& folder)> prepare;
+};
+
 class LoadedPlugin {
 public:
     // Copies the DLL at sourcePath into a fresh directory, writes the ini beside it when
     // given (iniName, iniText), maps the DLL, binds its imports and runs its process attach.
     LoadedPlugin(const std::string& sourcePath, const std::optional<std::string>& iniText,
-                 const std::string& iniName = "iii_kelvora.ini");
+                 const std::string& iniName = "iii_kelvora.ini",
+                 const PluginPlacement& placement = {});
     // Runs process detach, unloads the DLL and removes the directory.
     ~LoadedPlugin();
     LoadedPlugin(const LoadedPlugin&) = delete;
@@ -34,7 +43,11 @@ public:
     }
     const std::string& directory() const { return directory_; }
     const std::string& path() const { return path_; }
+    // The start-up report the plug-in writes beside itself (iii_kelvora.log, gps.log).
+    std::string reportPath() const;
     BOOL attachResult() const { return attachResult_; }
+    // How long its process attach took (the benchmark's start-up figures).
+    double attachMicroseconds() const { return attachMicroseconds_; }
     // Calls the DLL's entry point again with another reason.
     BOOL Notify(DWORD reason);
 
@@ -44,11 +57,16 @@ private:
     std::string iniPath_;
     HMODULE module_ = nullptr;
     BOOL attachResult_ = FALSE;
+    double attachMicroseconds_ = 0;
 };
 
 // Loads the camera plug-in with the given ini text (none: no ini file).
-std::unique_ptr<LoadedPlugin> LoadCameraPlugin(const std::optional<std::string>& iniText);
+std::unique_ptr<LoadedPlugin> LoadCameraPlugin(const std::optional<std::string>& iniText,
+                                               const PluginPlacement& placement = {});
 // Loads the route guide.
-std::unique_ptr<LoadedPlugin> LoadRouteGuide();
+std::unique_ptr<LoadedPlugin> LoadRouteGuide(const PluginPlacement& placement = {});
+
+// The folder of the simulated host's executable, the game's folder as the plug-ins see it.
+std::string GameFolder();
 
 }  // namespace sim

@@ -72,6 +72,37 @@ void* __cdecl SeamRealloc(void* block, size_t size) {
     return std::realloc(block, size);
 }
 
+HANDLE WINAPI SeamCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+    const FileOpen open{path ? path : "", access, disposition};
+    seam.fileOpens.push_back(open);
+    if (seam.failCreateFile && seam.failCreateFile(open)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
+BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
+                          LPOVERLAPPED overlapped) {
+    ++seam.fileWrites;
+    if (seam.failWriteFile) {
+        if (written) *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, data, size, written, overlapped);
+}
+
+DWORD WINAPI SeamGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
+    const DWORD length = GetModuleFileNameA(module, path, size);
+    if (!seam.cutModulePaths || size == 0) return length;
+    for (DWORD i = length; i + 1 < size; ++i) path[i] = 'x';
+    path[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+}
+
 }  // namespace
 
 WindowsSeam& Seam() { return seam; }
@@ -92,6 +123,9 @@ void* SeamDoubleFor(const char* importName) {
         {"malloc", reinterpret_cast<void*>(&SeamMalloc)},
         {"calloc", reinterpret_cast<void*>(&SeamCalloc)},
         {"realloc", reinterpret_cast<void*>(&SeamRealloc)},
+        {"CreateFileA", reinterpret_cast<void*>(&SeamCreateFileA)},
+        {"WriteFile", reinterpret_cast<void*>(&SeamWriteFile)},
+        {"GetModuleFileNameA", reinterpret_cast<void*>(&SeamGetModuleFileNameA)},
     };
     for (const Binding& binding : bindings)
         if (std::strcmp(binding.name, importName) == 0) return binding.address;

@@ -32,6 +32,12 @@ struct ModuleLookup {
     std::string name;  // empty for a lookup by address
 };
 
+struct FileOpen {
+    std::string path;
+    uint32_t access;       // GENERIC_WRITE, FILE_APPEND_DATA ...
+    uint32_t disposition;  // CREATE_ALWAYS, OPEN_EXISTING ...
+};
+
 struct WindowsSeam {
     // VirtualProtect: fails (without changing anything) where failProtect answers true.
     std::vector<ProtectCall> protectCalls;
@@ -53,6 +59,17 @@ struct WindowsSeam {
 
     // Heap allocations through the C runtime (malloc, calloc, realloc).
     int allocations = 0;
+
+    // CreateFileA (the start-up reports): fails where failCreateFile answers true;
+    // WriteFile fails (as on a full disk) while failWriteFile is set.
+    std::vector<FileOpen> fileOpens;
+    std::function<bool(const FileOpen&)> failCreateFile;
+    bool failWriteFile = false;
+    int fileWrites = 0;
+
+    // GetModuleFileNameA answers as for a path longer than the buffer while set: the buffer
+    // full, the path cut.
+    bool cutModulePaths = false;
 };
 
 // The seam's state; Reset() before each test.

@@ -177,6 +177,20 @@ TEST(SettingsRecordDefaults, NoFileGivesTheFallbacks) {
     for (int32_t id : record.ModelID) EXPECT_EQ(id, 1);
 }
 
+// The start-up report is the one switch that is on unless the file says otherwise.
+TEST(SettingsRecordDefaults, TheStartupReportIsOnUnlessAValueReadsFalse) {
+    struct Case {
+        const char* text;
+        bool on;
+    };
+    const Case cases[] = {
+        {"", true},       {"bStartupReport = 1", true},  {"bStartupReport =", true},
+        {"bStartupReport = off", true},                   {"bStartupReport = 0", false},
+        {"bStartupReport = no", false},                   {"bStartupReport = FALSE", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Load(c.text).bStartupReport, c.on) << c.text;
+}
+
 TEST(SettingsRecordDefaults, KeysAreCaseSensitive) {
     EXPECT_FALSE(Load("BENABLE=1").bEnable);
     EXPECT_FALSE(Load("benable=1").bEnable);

@@ -27,9 +27,10 @@ GUARDED_SECTION = ".text$host_x87"
 STORE_POP = {"fstp", "fstps", "fstpl", "fstpt"}
 # Runtime routines the plug-ins reach only while loading (process attach), never from a frame.
 LOAD_TIME_ONLY = set()
-# Own objects whose code runs only while loading: the settings reader (its float results
-# cross between its routines on the x87 stack, as the calling convention has it).
-LOAD_TIME_OBJECTS = {"settings_file.cpp.obj"}
+# Own objects whose code runs only while loading: the settings reader and the settings
+# description of the start-up report (their float results cross between routines on the x87
+# stack, as the calling convention has it).
+LOAD_TIME_OBJECTS = {"settings_file.cpp.obj", "settings_description.cpp.obj"}
 
 SECTION_LINE = re.compile(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 SECTION_NAME_ONLY = re.compile(r"^ (\.text\S*)\s*$")

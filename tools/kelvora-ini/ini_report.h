@@ -18,6 +18,3 @@ int InspectSettingsText(std::string_view text, std::ostream& out);
 
 // The command line: kelvora-ini [--help] FILE.
 int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
-
-// The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
-std::string VirtualKeyName(int32_t code);

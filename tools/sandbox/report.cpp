@@ -1,5 +1,6 @@
 #include "tools/sandbox/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -108,6 +109,8 @@ std::string PatchMapText(const ScenarioRun& run) {
             if (site && site->hostTarget != 0 && site->address == address)
                 out << " replaces CALL " << Hex(site->hostTarget) << " (" << site->hostName << ")";
             if (!write->protectedWrite) out << "   [written without a protection change]";
+            if (!write->previousHolder.empty())
+                out << "   [took over the hook of " << write->previousHolder << "]";
             out << "\n";
         }
     }
@@ -147,6 +150,20 @@ std::string SummaryText(const ScenarioRun& run) {
         for (const std::string& box : module.messageBoxes)
             out << "message box at start-up: " << box << "\n";
     for (const std::string& note : run.notes) out << "note: " << note << "\n";
+    for (uint32_t site : scenario.otherModSites)
+        out << "another mod (othermod.asi) held " << Hex(site) << " before the plug-ins loaded\n";
+    for (const PatchWrite& write : run.patches)
+        if (!write.previousHolder.empty())
+            out << PluginFile(write.plugin) << " took over " << Hex(write.address)
+                << " from " << write.previousHolder << "\n";
+    for (const auto& [name, text] : run.reports) {
+        const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
+        out << "start-up report: " << name << " (" << lines << " lines";
+        const size_t firstFrame = text.find("first frame: ");
+        if (firstFrame != std::string::npos)
+            out << "; " << text.substr(firstFrame, text.find('\r', firstFrame) - firstFrame);
+        out << ")\n";
+    }
 
     std::map<CameraRan, int> cameras;
     int cuts = 0, crosshairs = 0;

@@ -123,10 +123,13 @@ int SandboxMain(const std::vector<std::string>& args, std::ostream& out, std::os
             ++failures;
             continue;
         }
-        const bool written = WriteText(folder / "picture.svg", PictureSvg(run), err) &&
-                             WriteText(folder / "patches.txt", PatchMapText(run), err) &&
-                             WriteText(folder / "summary.txt", SummaryText(run), err) &&
-                             WriteText(folder / "frames.tsv", FrameTableText(run), err);
+        bool written = WriteText(folder / "picture.svg", PictureSvg(run), err) &&
+                       WriteText(folder / "patches.txt", PatchMapText(run), err) &&
+                       WriteText(folder / "summary.txt", SummaryText(run), err) &&
+                       WriteText(folder / "frames.tsv", FrameTableText(run), err);
+        // The plug-ins' start-up reports, as a player would find them beside the plug-ins.
+        for (const auto& [name, text] : run.reports)
+            written = written && WriteText(folder / name, text, err);
         if (!written) {
             ++failures;
             continue;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "camera_plugin/startup/settings_file.h"
+
 namespace sandbox {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr int MaxFrames = 100000;
 constexpr int MaxRoadNodes = 1500;
 constexpr int MaxBlips = 32;
 
-const char* const SettingKeys[] = {
-    "bEnable", "bProcess_FollowPed", "bProcess_FollowVeh", "fRightStickVerticalSensitivity",
-    "fRightStickHorizontalSensitivity", "bControlVehParts", "bForceAutoAim", "bTorsoFix",
-    "bNoAutoFoc", "keyWalk", "bIVOnFootCamera", "bIVVehicleCamera", "bDynamicFOV", "fFOV"};
 
 
 std::string Trim(const std::string& text) {
@@ -267,6 +265,11 @@ void Parser::Command() {
             return Error("'set': '" + key + "' is not a setting of iii_kelvora.ini" +
                          (modelKey ? " (ModelID0 .. ModelID20)" : ""));
         scenario_.settings.push_back({key, Trim(rest_.substr(key.size()))});
+    } else if (c == "othermod") {
+        if (!BeforeFirstFrame()) return;
+        if (args_.size() != 1 || args_[0].rfind("0x", 0) != 0)
+            return Error("'othermod' takes a host address in hex, e.g. othermod 0x459A7C");
+        scenario_.otherModSites.push_back(uint32_t(std::stoul(args_[0], nullptr, 16)));
     } else if (c == "ginput") {
         using G = Scenario::GInput;
         const std::string state = args_.size() == 1 ? args_[0] : "";
@@ -419,10 +422,8 @@ bool ParseScenario(const std::string& path, const std::string& displayName, Scen
 }
 
 bool IsKnownSettingKey(const std::string& key) {
-    for (const char* known : SettingKeys)
-        if (key == known) return true;
-    for (int i = 0; i <= 20; ++i)
-        if (key == "ModelID" + std::to_string(i)) return true;
+    for (const SettingKey& known : SettingKeys)
+        if (key == known.key) return true;
     return false;
 }
 

@@ -44,6 +44,8 @@ struct Scenario {
     bool loadRouteGuide = true;
     std::vector<std::pair<std::string, std::string>> settings;  // overrides, in file order
     enum class GInput { Absent, Idle, Active } ginput = GInput::Absent;
+    // Host sites another mod (the stand-in othermod.asi) holds before the plug-ins load.
+    std::vector<uint32_t> otherModSites;
     enum class Picture { Automatic, Camera, Route } picture = Picture::Automatic;
     int screenWidth = 640, screenHeight = 480;
     float radarCentreX = 90, radarCentreY = 390, radarHalfSize = 60;

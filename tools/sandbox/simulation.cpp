@@ -18,6 +18,7 @@
 #include "tests/sim/enter_site.h"
 #include "tests/sim/host_memory.h"
 #include "tests/sim/kelvora_host.h"
+#include "tests/sim/other_mod.h"
 #include "tests/sim/plugin_loader.h"
 #include "tests/sim/windows_seam.h"
 
@@ -120,6 +121,25 @@ float FirstHit(const std::vector<Wall>& walls, Vector3 a, Vector3 b) {
     return best;
 }
 
+// The module a CALL or JMP in these old bytes led into, when it is neither the host nor
+// code outside any module.
+std::string ModuleHolding(uint32_t site, const std::vector<uint8_t>& bytes) {
+    if (bytes.size() != 5 || (bytes[0] != 0xE8 && bytes[0] != 0xE9)) return {};
+    uint32_t displacement;
+    std::memcpy(&displacement, &bytes[1], 4);
+    const uint32_t target = site + 5 + displacement;
+    if (target >= HostRangeBegin && target < HostRangeEnd) return {};
+    HMODULE module = nullptr;
+    char path[MAX_PATH];
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(uintptr_t(target)), &module) ||
+        GetModuleFileNameA(module, path, MAX_PATH) == 0)
+        return {};
+    const std::string name = path;
+    return name.substr(name.find_last_of("\\/") + 1);
+}
+
 class Simulation;
 Simulation* active = nullptr;
 char activity[300] = "starting";
@@ -131,6 +151,7 @@ public:
     }
     ~Simulation() {
         plugins_.clear();
+        otherMod_.reset();
         UnloadGInput();
         active = nullptr;
     }
@@ -163,6 +184,7 @@ private:
     void LoadGInput();
     static void UnloadGInput();
     void TallyCalls();
+    void KeepReports();
 
     friend struct Answers;
 
@@ -173,6 +195,7 @@ private:
     FrameRecord scratchFrame_;
     k::HostWorld world_{};
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+    std::unique_ptr<OtherMod> otherMod_;
     FakeGInputControl* ginput_ = nullptr;
     int32_t timeMs_ = 0;
     uint32_t timeAddress_ = 0, areaAddress_ = 0;
@@ -542,11 +565,12 @@ void Simulation::CapturePatches(Plugin plugin, const HostSnapshot& before, size_
     }
     std::vector<bool> covered(HostRangeEnd - HostRangeBegin, false);
     for (const auto& [address, size] : writes) {
-        PatchWrite write{plugin, address, {}, ReadBytes(address, size), true};
+        PatchWrite write{plugin, address, {}, ReadBytes(address, size), true, {}};
         for (uint32_t i = 0; i < size; ++i) {
             write.before.push_back(before.bytes[address + i - HostRangeBegin]);
             covered[address + i - HostRangeBegin] = true;
         }
+        write.previousHolder = ModuleHolding(write.address, write.before);
         run_.patches.push_back(std::move(write));
     }
     for (const ChangedRange& change : ChangesSince(before)) {
@@ -554,7 +578,8 @@ void Simulation::CapturePatches(Plugin plugin, const HostSnapshot& before, size_
         for (uint32_t i = 0; i < change.after.size(); ++i)
             unprotected |= !covered[change.address + i - HostRangeBegin];
         if (unprotected)
-            run_.patches.push_back({plugin, change.address, change.before, change.after, false});
+            run_.patches.push_back({plugin, change.address, change.before, change.after, false,
+                                    ModuleHolding(change.address, change.before)});
     }
 }
 
@@ -834,6 +859,15 @@ bool Simulation::Run(std::string& error, const Progress& progress) {
     }
     BuildRoads();
     PrefillHostCalls();
+    if (!scenario_.otherModSites.empty()) {
+        try {
+            otherMod_ = std::make_unique<OtherMod>();
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+        for (uint32_t site : scenario_.otherModSites) otherMod_->TakeSite(site);
+    }
     std::snprintf(activity, sizeof activity, "%s, loading the plug-ins", scenario_.file.c_str());
     if (!LoadPlugins(error)) return false;
     CallLog().clear();  // calls made while attaching are not the frames'
@@ -858,7 +892,19 @@ bool Simulation::Run(std::string& error, const Progress& progress) {
     for (auto& entry : run_.runtimeWrites) entry.second = (entry.second + 1) / 2;
     if (scenario_.loadCamera && scenario_.build != HostBuild::V10)
         run_.notes.push_back("the camera plug-in supports build 1.0 only; its sites are not driven");
+    KeepReports();
     return true;
+}
+
+void Simulation::KeepReports() {
+    for (const auto& plugin : plugins_) {
+        std::ifstream file(plugin->reportPath(), std::ios::binary);
+        if (!file) continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        const std::string path = plugin->reportPath();
+        run_.reports.push_back({path.substr(path.find_last_of("\\/") + 1), text.str()});
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct PatchWrite {
     uint32_t address;
     std::vector<uint8_t> before, after;
     bool protectedWrite;  // made under a page-protection change
+    std::string previousHolder;  // another module the old CALL or JMP led into, if any
 };
 
 struct LoadedModule {
@@ -96,6 +97,8 @@ struct ScenarioRun {
     std::vector<Vector3> roadNodes;        // the path graph the route search double used
     std::vector<std::pair<int, int>> roadLinks;
     std::vector<std::string> notes;        // things a modder should know about the run
+    // The plug-ins' start-up reports as they stood at the end of the run: file name, text.
+    std::vector<std::pair<std::string, std::string>> reports;
 };
 
 // Progress callback: frames done, frames in all.

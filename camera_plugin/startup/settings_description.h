@@ -1,0 +1,39 @@
+// What the camera plug-in makes of a settings file: every setting with the value it will use
+// and where that came from, and a warning for each line that does not do what it seems to.
+// One description serves both the plug-in's start-up report and the settings inspector, so
+// that the two always say the same. Free of Windows headers and streams: it builds into the
+// plug-in (no exceptions) and natively.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "camera_plugin/startup/settings_file.h"
+
+struct SettingDescription {
+    const char* key;
+    std::string value;  // as the plug-in uses it: true/false, a number, a quoted text
+    int line;           // the file line it came from; 0 when the file lacks the key
+    std::string note;   // what the value means, when that is not plain (may be empty)
+};
+
+struct SettingsWarning {
+    int line;  // 0 when the warning is about the file as a whole or a missing key
+    std::string text;
+};
+
+struct SettingsDescription {
+    std::vector<SettingDescription> settings;  // in the order the plug-in reads them
+    std::vector<SettingsWarning> warnings;     // in line order
+};
+
+// A warning as the inspector and the start-up report print it after "warning: ".
+std::string FormatSettingsWarning(const SettingsWarning& warning);
+
+// Describes the settings the given file text yields.
+SettingsDescription DescribeSettings(std::string_view text);
+
+// The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
+std::string VirtualKeyName(int32_t code);

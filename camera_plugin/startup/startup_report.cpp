@@ -1,0 +1,168 @@
+#include "camera_plugin/startup/startup_report.h"
+
+#include <algorithm>
+#include <string>
+
+#include "camera_plugin/host/host_build.h"
+#include "camera_plugin/startup/pad_bridge.h"
+#include "camera_plugin/startup/settings_description.h"
+#include "common/site_journal.h"
+#include "common/startup_report.h"
+
+namespace {
+
+std::string SignatureBytes(const BuildProbeReading& row) {
+    char text[16];
+    FormatSignature(text, sizeof text, row.readable, row.value);
+    return text;
+}
+
+void ReportGameBuild(StartupReport& report) {
+    IsHostBuild10();  // probes once, if nothing has asked yet
+    for (const BuildProbeReading& row : BuildProbeReadings) {
+        if (row.index == HostBuildIndex) {
+            ReportLine(report, "game build: %s (signature %s at 0x%06X)", row.build,
+                       SignatureBytes(row).c_str(), unsigned(row.address));
+            return;
+        }
+    }
+    ReportLine(report, "game build: unknown: no known signature; the probe read");
+    for (const BuildProbeReading& row : BuildProbeReadings)
+        ReportLine(report, "  0x%06X (%s): %s", unsigned(row.address), row.build,
+                   SignatureBytes(row).c_str());
+}
+
+std::string Source(const SettingDescription& setting) {
+    return setting.line > 0 ? "line " + std::to_string(setting.line) : "default";
+}
+
+void ReportSetting(StartupReport& report, const char* key, const std::string& value,
+                   const std::string& source, const std::string& note) {
+    ReportLine(report, "  %-34s %-12s %s%s%s%s", key, value.c_str(), source.c_str(),
+               note.empty() ? "" : "  (", note.c_str(), note.empty() ? "" : ")");
+}
+
+void ReportSettings(StartupReport& report, const SettingsSource& source) {
+    const char* path = GameRelativePath(source.path.c_str());
+    if (source.found)
+        ReportLine(report, "settings: %s", path);
+    else
+        ReportLine(report, "settings: not found: defaults (looked for %s)", path);
+    const SettingsDescription description = DescribeSettings(source.text);
+    // The 21 model numbers share one line: those set to a model are named.
+    std::string models;
+    int firstLine = 0, lastLine = 0;
+    for (const SettingDescription& setting : description.settings) {
+        if (std::string_view(setting.key).substr(0, 7) != "ModelID") continue;
+        if (setting.line > 0) {
+            if (firstLine == 0) firstLine = setting.line;
+            lastLine = std::max(lastLine, setting.line);
+        }
+        if (setting.value != "1")
+            models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
+                      setting.value + " (" + Source(setting) + ")";
+    }
+    const std::string modelSource =
+        firstLine == 0          ? "default"
+        : firstLine == lastLine ? "line " + std::to_string(firstLine)
+                                : "lines " + std::to_string(firstLine) + " to " + std::to_string(lastLine);
+    for (const SettingDescription& setting : description.settings) {
+        if (std::string_view(setting.key).substr(0, 7) != "ModelID")
+            ReportSetting(report, setting.key, setting.value, Source(setting), setting.note);
+        else if (std::string_view(setting.key) == "ModelID0")
+            ReportSetting(report, "ModelID0 to ModelID20", "1", modelSource + models, "");
+    }
+    if (description.warnings.empty()) ReportLine(report, "settings warnings: none");
+    for (const SettingsWarning& warning : description.warnings)
+        ReportLine(report, "warning: %s", FormatSettingsWarning(warning).c_str());
+}
+
+void ReportGInput(StartupReport& report) {
+    char path[MAX_PATH] = "";
+    if (GInputModule != nullptr) ModulePath(static_cast<HMODULE>(GInputModule), path);
+    const char* module = FileNameOf(path);
+    switch (PadBridgeBound) {
+        case PadBridgeBinding::GInput:
+            ReportLine(report, "GInput: %s found: pad input through GInput", module);
+            break;
+        case PadBridgeBinding::NoExport:
+            ReportLine(report, "GInput: %s is loaded but has no interface export: no pad input "
+                               "through GInput", module);
+            break;
+        case PadBridgeBinding::NoObject:
+            ReportLine(report, "GInput: %s gave no interface: no pad input through GInput",
+                       module);
+            break;
+        default:
+            ReportLine(report, "GInput: not loaded before this plug-in: no pad input through "
+                               "GInput");
+            break;
+    }
+}
+
+void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
+    if (outcome == AttachOutcome::Disabled) {
+        ReportLine(report, "installers: none ran: bEnable is not on");
+        return;
+    }
+    if (outcome == AttachOutcome::Refused) {
+        ReportLine(report, "installers: none ran: the game is not version 1.0");
+        return;
+    }
+    ReportLine(report, "installers, in the order they ran:");
+    for (int g = 0; g < Journal.groupCount; ++g) {
+        const JournalGroup& group = Journal.groups[g];
+        if (group.installed)
+            ReportLine(report, "  %s: installed", group.name);
+        else
+            ReportLine(report, "  %s: not installed (%s)", group.name, group.whyNot);
+        // Two sites to a line where both are short and unremarkable, to keep the report
+        // short enough to paste.
+        std::string pending;
+        for (int i = 0; i < Journal.siteCount; ++i) {
+            const JournalSite& site = Journal.sites[i];
+            if (site.group != g) continue;
+            char text[320];
+            DescribeJournalSite(site, text, sizeof text);
+            const bool plain = site.written && site.protectionChanged && site.holder[0] == '\0' &&
+                               site.size <= 5;
+            if (!plain) {
+                if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());
+                pending.clear();
+                ReportLine(report, "    %s", text);
+            } else if (pending.empty()) {
+                pending = text;
+            } else {
+                ReportLine(report, "    %-41s   %s", pending.c_str(), text);
+                pending.clear();
+            }
+        }
+        if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());
+    }
+    if (Journal.sitesNotListed > 0)
+        ReportLine(report, "  (%d more sites written, not listed)", Journal.sitesNotListed);
+}
+
+}  // namespace
+
+void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome) {
+    StartupReport report;
+    ReportHeading(report, self, "iii_kelvora", "camera and controls plug-in");
+    ReportGameBuild(report);
+    ReportSettings(report, settings);
+    ReportGInput(report);
+    ReportInstallers(report, outcome);
+    switch (outcome) {
+        case AttachOutcome::Installed:
+            ReportLine(report, "ready");
+            break;
+        case AttachOutcome::Disabled:
+            ReportLine(report, "inactive: bEnable is not on, so nothing in the game was changed");
+            break;
+        case AttachOutcome::Refused:
+            ReportLine(report, "refused: the game is not version 1.0; message shown: \"%s\"",
+                       RefusalMessage);
+            break;
+    }
+    FinishStartupReport(report, self, outcome == AttachOutcome::Installed);
+}

@@ -1,0 +1,83 @@
+// The plug-in's own record of the host sites it wrote at start-up, for its start-up report:
+// what each site held before (and which other module a replaced CALL or JMP led into), what
+// it holds now, and whether the write could be made. The journal is open only while the
+// plug-in attaches; writes made later (the aiming hook's branch bytes) are not recorded.
+// After the report, the first frame checks once that every site the plug-in wrote still
+// holds what it wrote, so that a mod loaded later that takes one over is named.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using HostAddress = uint32_t;
+
+enum class SiteWrite : uint8_t { Call, Jump, Nops, Bytes };
+
+constexpr uint32_t JournalBytesShown = 8;
+constexpr int JournalSiteCapacity = 96;
+constexpr int JournalGroupCapacity = 32;
+constexpr size_t ModuleNameRoom = 80;
+
+struct JournalSite {
+    HostAddress address;
+    uint32_t size;
+    SiteWrite kind;
+    int group;                          // index into the groups; -1 for none
+    bool beforeReadable;
+    bool protectionChanged;             // false: VirtualProtect refused the change
+    bool written;
+    uint8_t before[JournalBytesShown];  // the first bytes, up to JournalBytesShown
+    uint8_t after[JournalBytesShown];
+    char holder[ModuleNameRoom];        // a CALL or JMP there before led into this other module
+};
+
+// One installer, or one part of one, with whether it was installed and why not.
+struct JournalGroup {
+    const char* name;
+    bool installed;
+    const char* whyNot;  // null when installed
+};
+
+struct SiteJournal {
+    JournalSite sites[JournalSiteCapacity];
+    int siteCount;
+    int sitesNotListed;  // written after the journal was full
+    JournalGroup groups[JournalGroupCapacity];
+    int groupCount;
+};
+
+extern SiteJournal Journal;
+extern bool SiteJournalIsOpen;
+
+// Opens the journal for the writes of process attach; CloseSiteJournal ends it.
+void OpenSiteJournal();
+void CloseSiteJournal();
+
+// Starts a group of sites and returns installed, so that an installer reads
+//   if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
+bool InstallGate(const char* name, bool installed, const char* whyNot);
+
+// Called by the write primitives around one site while the journal is open: Begin notes
+// the bytes before (when readable) and returns the entry (-1 when the journal is full).
+int JournalSiteBegin(HostAddress address, uint32_t size, SiteWrite kind);
+void JournalSiteEnd(int entry, bool protectionChanged, bool written);
+
+// The report's text for one site: address, bytes before and after, and what is notable.
+void DescribeJournalSite(const JournalSite& site, char* text, size_t size);
+
+// Where a CALL or JMP rel32 in these 5 bytes leads, if they hold one.
+bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target);
+// The file name of the module that holds address ("widescreen.asi"); false when none does.
+bool ModuleNameAt(uint32_t address, char* name, size_t size);
+// True when address lies inside the game's executable image.
+bool InsideGameImage(uint32_t address);
+
+// The first frame's check: each plug-in entry that the host calls every frame starts with
+// CheckSitesOnFirstFrame(); only the first call does any work. ArmFirstFrameCheck makes it
+// add its findings to the start-up report at reportPath.
+extern bool FirstFrameCheckPending;
+void ArmFirstFrameCheck(const char* reportPath);
+void CheckSitesNow();
+inline void CheckSitesOnFirstFrame() {
+    if (FirstFrameCheckPending) CheckSitesNow();
+}

@@ -1,0 +1,392 @@
+// The camera plug-in's start-up report, iii_kelvora.log beside the built plug-in: what it
+// says about the game build, the settings, GInput and every site written, what the first
+// frame adds, and that a report that cannot be written changes nothing else.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "tests/report/report_test_support.h"
+#include "tests/sim/kelvora_host.h"
+#include "tests/sim/other_mod.h"
+
+namespace {
+
+using namespace sim;
+using namespace sim::kelvora;
+using namespace sim::report;
+
+constexpr uint32_t AimingHookSite = 0x46D500;
+constexpr uint32_t OnFootCameraSite = 0x459A7C;
+
+const std::string FullIni =
+    "bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\nfRightStickVerticalSensitivity=1\n"
+    "fRightStickHorizontalSensitivity=1\nbTorsoFix=1\nkeyWalk=0x12\nfFOV=72.5\nModelID4 = 131\n";
+
+class CameraReportTest : public KelvoraTest {
+protected:
+    void SetUp() override {
+        KelvoraTest::SetUp();
+        FillHostCodeWithPattern();
+        PoseAsCameraBuild10();
+        PlaceAllHostDoubles();
+        world = BuildHostWorld();
+    }
+
+    std::string ReportText() {
+        const std::optional<std::string> text = ReadFileBytes(plugin->reportPath());
+        EXPECT_TRUE(text.has_value()) << "no report at " << plugin->reportPath();
+        return text.value_or("");
+    }
+    std::vector<std::string> Report() { return ReportLines(ReportText()); }
+
+    // One frame of the host: its camera processing reaches the aiming hook.
+    void HostFrame() { EnterHostSite(AimingHookSite, HostCameraAddress, {}); }
+};
+
+// The line matching pattern, or a failure naming what was looked for.
+std::string LineMatching(const std::vector<std::string>& lines, const std::string& pattern) {
+    const std::regex wanted(pattern);
+    for (const std::string& line : lines)
+        if (std::regex_match(line, wanted)) return line;
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    ADD_FAILURE() << "no line matches /" << pattern << "/ in:\n" << all;
+    return {};
+}
+
+TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) {
+    const HostSnapshot before = SnapshotHost();
+    plugin = LoadCameraPlugin(FullIni, {GameFolder()});
+    const std::vector<std::string> lines = Report();
+    ASSERT_GT(lines.size(), 60u);
+
+    // Named and versioned; paths inside the game's folder are shown relative to it.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(
+        "iii_kelvora " KELVORA_VERSION R"( \(camera and controls plug-in\), simhost-\d+-\d+\\iii_kelvora\.asi, in simhost\.exe)")))
+        << lines[0];
+    EXPECT_EQ(lines[1], "game build: 1.0 (signature EC 48 55 B8 at 0x5C1E75)");
+    LineMatching(lines, R"(settings: simhost-\d+-\d+\\iii_kelvora\.ini)");
+
+    // Every setting with the value used and its source; the model numbers on one line.
+    LineMatching(lines, R"(  bEnable +true +line 1)");
+    LineMatching(lines, R"(  bControlVehParts +false +default)");
+    LineMatching(lines, R"(  keyWalk +"0x12" +line 7  \(walk key 0x12 \(Alt\)\))");
+    LineMatching(lines, R"(  fFOV +72\.5 +line 8)");
+    LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +line 9, except ModelID4 = 131 \(line 9\))");
+    LineMatching(lines, R"(  bStartupReport +true +default)");
+    LineMatching(lines, "settings warnings: none");
+    LineMatching(lines, "GInput: not loaded before this plug-in: no pad input through GInput");
+
+    // The installers in the order they ran, each site under its own installer.
+    std::vector<std::string> groups;
+    for (const std::string& line : lines)
+        if (line.rfind("  ", 0) == 0 && line[2] != ' ' && line.find(": installed") != std::string::npos)
+            groups.push_back(line.substr(2, line.find(':') - 2));
+    const std::vector<std::string> runOrder = {
+        "lock kept while aiming", "torso fix", "aiming pose after the player update",
+        "fire input overrides", "right-stick overrides", "walk key", "controls page",
+        "crosshair", "aiming hook", "on-foot camera", "vehicle camera"};
+    EXPECT_EQ(groups, runOrder);
+    const auto aiming = std::find(lines.begin(), lines.end(), "  aiming hook: installed");
+    ASSERT_NE(aiming, lines.end());
+    EXPECT_EQ((aiming + 1)->substr(0, 14), "    0x46D500  ");
+    // Short enough to paste: a few dozen lines with everything on.
+    EXPECT_LE(lines.size(), 72u);
+    EXPECT_EQ(lines.back(), "ready");
+
+    // Sixty sites, each with the bytes it held before and holds now, covering every byte the
+    // plug-in changed.
+    const std::vector<SiteLine> sites = SiteLines(lines);
+    EXPECT_EQ(sites.size(), 60u);
+    std::vector<bool> covered(HostRangeEnd - HostRangeBegin, false);
+    for (const SiteLine& site : sites) {
+        const uint32_t shown = std::min<uint32_t>(site.size, 8);
+        EXPECT_EQ(site.before, std::vector<uint8_t>(before.bytes.begin() + (site.address - HostRangeBegin),
+                                                    before.bytes.begin() + (site.address - HostRangeBegin) + shown))
+            << site.line;
+        EXPECT_EQ(site.after, ReadBytes(site.address, shown)) << site.line;
+        EXPECT_EQ(site.rest, "") << site.line;
+        for (uint32_t i = 0; i < site.size; ++i) covered[site.address + i - HostRangeBegin] = true;
+    }
+    for (const auto& [address, value] : ChangedBytes(before))
+        EXPECT_TRUE(covered[address - HostRangeBegin])
+            << "changed byte at 0x" << std::hex << address << " not in the report";
+}
+
+TEST_F(CameraReportTest, PathsOutsideTheGameFolderAreShownInFull) {
+    LoadPlugin(FullIni);  // in the temporary folder
+    const std::vector<std::string> lines = Report();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(plugin->path()), std::string::npos) << lines[0];
+}
+
+TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNothing) {
+    const HostSnapshot before = SnapshotHost();
+    plugin = LoadCameraPlugin(std::nullopt, {GameFolder()});
+    const std::vector<std::string> lines = Report();
+    LineMatching(lines, R"(settings: not found: defaults \(looked for simhost-\d+-\d+\\iii_kelvora\.ini\))");
+    LineMatching(lines, R"(  bEnable +false +default)");
+    LineMatching(lines, R"(  fFOV +70 +default  \(not given: the game's 70 degrees\))");
+    LineMatching(lines, "installers: none ran: bEnable is not on");
+    EXPECT_EQ(lines.back(), "inactive: bEnable is not on, so nothing in the game was changed");
+    EXPECT_TRUE(ChangedBytes(before).empty());
+    EXPECT_TRUE(SiteLines(lines).empty());
+}
+
+TEST_F(CameraReportTest, NamesTheBuildThatWasFoundOrWhatTheProbeRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> host;
+        std::vector<std::string> expected;  // lines, in order, after the first
+    };
+    const std::vector<Case> cases = {
+        {"no signature", [] { PokeBytes(0x5C1E75, {0, 0, 0, 0}); PokeBytes(0x5C2135, {0x24, 0x25, 0x26, 0x27}); },
+         {"game build: unknown: no known signature; the probe read",
+          "  0x5C1E75 (1.0): 00 00 00 00", "  0x5C2135 (1.1): 24 25 26 27"}},
+        {"1.1", [] { PokeBytes(0x5C1E75, {0, 0, 0, 0}); PokeBytes(0x5C2135, {0xEC, 0x48, 0x55, 0xB8}); },
+         {"game build: 1.1 (signature EC 48 55 B8 at 0x5C2135)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seam().messageBoxes.clear();
+        c.host();
+        plugin.reset();
+        plugin = LoadCameraPlugin(FullIni);
+        const std::vector<std::string> lines = Report();
+        ASSERT_GT(lines.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[1 + i], c.expected[i]);
+        LineMatching(lines, "installers: none ran: the game is not version 1.0");
+        EXPECT_EQ(lines.back(), "refused: the game is not version 1.0; message shown: \"This plug-in "
+                                "supports only version 1.0 of the game and stays inactive.\"");
+        ASSERT_EQ(Seam().messageBoxes.size(), 1u);
+        EXPECT_EQ(lines.back().find(Seam().messageBoxes[0].text), lines.back().size() - Seam().messageBoxes[0].text.size() - 1);
+        PoseAsCameraBuild10();
+    }
+}
+
+TEST_F(CameraReportTest, AnUnreadableProbeAddressIsReportedAsSuch) {
+    PokeBytes(0x5C1E75, {0, 0, 0, 0});
+    HostPageProtection hidden({0x5C1E75, 0x5C6FD5}, PAGE_NOACCESS);
+    LoadPlugin(FullIni);
+    const std::vector<std::string> lines = Report();
+    LineMatching(lines, R"(  0x5C1E75 \(1\.0\): unreadable)");
+    LineMatching(lines, R"(  0x5C6FD5 \(1\.1 \(its second executable\)\): unreadable)");
+    LineMatching(lines, R"(  0x667BF5 \(not GTA 3: another game's executable\): 00 00 00 00)");
+}
+
+TEST_F(CameraReportTest, ASiteHeldByAnotherModBeforeLoadNamesThatMod) {
+    OtherMod otherMod;
+    otherMod.TakeSite(OnFootCameraSite);
+    // A site holding the game's own CALL is no other mod's.
+    PokeBytes(AimingHookSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
+    LoadPlugin(FullIni);
+    for (const SiteLine& site : SiteLines(Report())) {
+        if (site.address == OnFootCameraSite) {
+            EXPECT_EQ(site.before[0], 0xE8);
+            EXPECT_EQ(site.rest, "  held by othermod.asi before: its hook is replaced") << site.line;
+        } else {
+            EXPECT_EQ(site.rest, "") << site.line;
+        }
+    }
+}
+
+TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
+    LoadPlugin(FullIni);
+    const size_t linesAtStart = Report().size();
+    OtherMod otherMod;
+    otherMod.TakeSite(OnFootCameraSite);
+    const std::vector<uint8_t> taken = ReadBytes(OnFootCameraSite, 5);
+
+    HostFrame();
+    std::vector<std::string> lines = Report();
+    ASSERT_EQ(lines.size(), linesAtStart + 1);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "first frame: 0x459A7C was taken over after start-up: it now holds "
+                  "%02X %02X %02X %02X %02X, held by othermod.asi",
+                  taken[0], taken[1], taken[2], taken[3], taken[4]);
+    EXPECT_EQ(lines.back(), expected);
+
+    // Later frames do no file work at all.
+    const size_t opens = Seam().fileOpens.size(), writes = Seam().fileWrites;
+    for (int frame = 0; frame < 3; ++frame) HostFrame();
+    EXPECT_EQ(Report().size(), linesAtStart + 1);
+    EXPECT_EQ(Seam().fileOpens.size(), opens);
+    EXPECT_EQ(Seam().fileWrites, writes);
+}
+
+TEST_F(CameraReportTest, TheFirstFrameSaysWhenEverySiteIsStillThePluginsOwn) {
+    LoadPlugin(FullIni);
+    const size_t linesAtStart = Report().size();
+    // The host's HUD drawing may be the first plug-in entry a frame reaches.
+    EnterHostSite(0x505EA9, 0, {});
+    const std::vector<std::string> lines = Report();
+    ASSERT_EQ(lines.size(), linesAtStart + 1);
+    EXPECT_EQ(lines.back(), "first frame: all 60 sites still hold what the plug-in wrote");
+}
+
+TEST_F(CameraReportTest, ASiteWhoseProtectionCannotBeChangedIsReportedWrittenOrNot) {
+    struct Case {
+        const char* name;
+        uint32_t pageProtection;
+        const char* expectedRest;
+        bool written;
+    };
+    const Case cases[] = {
+        {"read-only code page", PAGE_EXECUTE_READ, "", false},
+        {"page writable already", PAGE_EXECUTE_READWRITE,
+         " (protection not changed; the page was writable already)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugin.reset();
+        FillHostCodeWithPattern();
+        PoseAsCameraBuild10();
+        PlaceAllHostDoubles();
+        ResetSeam();
+        Seam().failProtect = [](uint32_t address, uint32_t) {
+            return address >= OnFootCameraSite && address < OnFootCameraSite + 5;
+        };
+        const std::vector<uint8_t> before = ReadBytes(OnFootCameraSite, 5);
+        {
+            HostPageProtection page({OnFootCameraSite}, c.pageProtection);
+            plugin = LoadCameraPlugin(FullIni);
+        }
+        bool found = false;
+        for (const SiteLine& site : SiteLines(Report())) {
+            if (site.address != OnFootCameraSite) continue;
+            found = true;
+            EXPECT_EQ(site.before, before);
+            if (c.written) {
+                EXPECT_EQ(site.after, ReadBytes(OnFootCameraSite, 5));
+                EXPECT_EQ(site.rest, c.expectedRest);
+            } else {
+                EXPECT_TRUE(site.after.empty()) << site.line;
+                EXPECT_EQ(ReadBytes(OnFootCameraSite, 5), before);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
+    // What a start with a report writes into the game.
+    const HostSnapshot clean = SnapshotHost();
+    LoadPlugin(FullIni);
+    const ByteMap withReport = ChangedBytes(clean);
+    plugin.reset();
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> obstruct;  // in the plug-in's folder
+    };
+    const std::vector<Case> cases = {
+        {"the file cannot be created",
+         [](const std::string&) { Seam().failCreateFile = [](const FileOpen&) { return true; }; }},
+        {"the disk is full", [](const std::string&) { Seam().failWriteFile = true; }},
+        {"a folder has the report's name",
+         [](const std::string& folder) {
+             CreateDirectoryA((folder + "iii_kelvora.log").c_str(), nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillHostCodeWithPattern();
+        PoseAsCameraBuild10();
+        PlaceAllHostDoubles();
+        ResetSeam();
+        const HostSnapshot start = SnapshotHost();
+        plugin = LoadCameraPlugin(FullIni, {"", c.obstruct});
+        EXPECT_EQ(ChangedBytes(start), withReport);
+        EXPECT_TRUE(Seam().messageBoxes.empty());
+        const std::optional<std::string> report = ReadFileBytes(plugin->reportPath());
+        EXPECT_TRUE(!report || report->empty()) << *report;
+        HostFrame();  // nothing to add to, and nothing goes wrong
+        plugin.reset();
+    }
+}
+
+TEST_F(CameraReportTest, APathLongerThanWindowsGivesWritesNoReportAndShowsNothing) {
+    Seam().cutModulePaths = true;
+    LoadPlugin(FullIni);
+    EXPECT_EQ(plugin->attachResult(), TRUE);
+    EXPECT_TRUE(Seam().fileOpens.empty()) << Seam().fileOpens[0].path;
+    EXPECT_TRUE(Seam().messageBoxes.empty());
+    Seam().cutModulePaths = false;
+    EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
+}
+
+TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
+    const HostSnapshot clean = SnapshotHost();
+    LoadPlugin(FullIni);
+    const ByteMap withReport = ChangedBytes(clean);
+    plugin.reset();
+    FillHostCodeWithPattern();
+    PoseAsCameraBuild10();
+    PlaceAllHostDoubles();
+    ResetSeam();
+
+    const HostSnapshot start = SnapshotHost();
+    LoadPlugin("bStartupReport = 0\n" + FullIni);
+    EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
+    EXPECT_EQ(ChangedBytes(start), withReport);
+    HostFrame();
+    EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
+    EXPECT_TRUE(Seam().fileOpens.empty());
+    EXPECT_EQ(Seam().fileWrites, 0);
+}
+
+// Runs the built settings inspector on a file and returns the lines it printed.
+std::vector<std::string> InspectorOutput(const std::string& iniPath) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string command = "\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"";
+    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &process));
+    CloseHandle(write);
+    std::string output;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        output.append(buffer, count);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(read);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
+    const std::string messy =
+        "\xEF\xBB\xBF" "bEnable=1\nBENABLE=1\nbProcess_FollowPed = off\nfFOV = wide\n"
+        "keyWalk = 12\nbEnable=0\n[Settings]\nModelID3 = 99999999999\n";
+    LoadPlugin(messy);
+    const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
+    const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
+    const std::vector<std::string> inspected = LinesStartingWith(InspectorOutput(iniPath), "warning: ");
+    EXPECT_GE(reported.size(), 7u);
+    EXPECT_EQ(reported, inspected);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "tests/sim/other_mod.h"
+
+#include <stdexcept>
+
+#include "tests/sim/plugin_loader.h"
+
+namespace sim {
+
+OtherMod::OtherMod() : module_(LoadLibraryA(TestBinaryPath("othermod.asi").c_str())) {
+    if (module_ == nullptr) throw std::runtime_error("cannot load othermod.asi");
+}
+
+OtherMod::~OtherMod() { FreeLibrary(module_); }
+
+void OtherMod::TakeSite(uint32_t site) const {
+    auto take = reinterpret_cast<void(__cdecl*)(uint32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "OtherModTakeSite")));
+    take(site);
+}
+
+uint32_t OtherMod::hook() const {
+    return uint32_t(uintptr_t(GetProcAddress(module_, "OtherModHook")));
+}
+
+}  // namespace sim
