@@ -165,7 +165,7 @@ const std::map<std::string, ImportList> ExpectedImports = {
         "free", "fsetpos", "fwrite", "getc", "getwc", "iswctype", "localeconv", "malloc",
         "memchr", "memcmp", "memcpy", "memmove", "memset", "putc", "putwc", "realloc",
         "setlocale", "setvbuf", "signal", "strchr", "strcmp", "strcoll", "strerror", "strftime",
-        "strlen", "strncmp", "strxfrm", "tolower", "towlower", "towupper", "ungetc", "ungetwc",
+        "strlen", "strncmp", "strxfrm", "towlower", "towupper", "ungetc", "ungetwc",
         "vfprintf", "wcscoll", "wcsftime", "wcslen", "wcsxfrm"}}}},
 };
 
