@@ -107,7 +107,7 @@ SettingsFile ParseSettingsText(std::string_view text) {
     return file;
 }
 
-bool ReadSettingsStart(std::FILE* stream, std::string& text) {
+void ReadSettingsStart(std::FILE* stream, std::string& text) {
     // One byte beyond the limit tells whether the file goes on.
     char buffer[4096];
     while (text.size() <= SettingsFileByteLimit) {
@@ -116,16 +116,15 @@ bool ReadSettingsStart(std::FILE* stream, std::string& text) {
         if (count == 0) break;
         text.append(buffer, count);
     }
-    return std::ferror(stream) == 0;
 }
 
 SettingsFile ReadSettingsFile(const char* path) {
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) return {};
+    // A read error ends the text where it happened (a folder gives none).
     std::string text;
-    const bool read = ReadSettingsStart(stream, text);
+    ReadSettingsStart(stream, text);
     std::fclose(stream);
-    if (!read) return {};
     return ParseSettingsText(text);
 }
 

@@ -73,8 +73,8 @@ size_t SettingsTextKept(std::string_view text);
 // (CR LF is one line end, a Ctrl-Z byte ends the file), within the limit above.
 SettingsFile ParseSettingsText(std::string_view text);
 // Appends the start of an open file to text: at most the limit and one byte more, which
-// tells whether the file goes on. False on a read error.
-bool ReadSettingsStart(std::FILE* stream, std::string& text);
+// tells whether the file goes on. A read error ends it early (std::ferror tells).
+void ReadSettingsStart(std::FILE* stream, std::string& text);
 // Reads the start of the file and parses it; a file that cannot be opened or read gives no
 // entries.
 SettingsFile ReadSettingsFile(const char* path);

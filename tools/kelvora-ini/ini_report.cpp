@@ -59,12 +59,13 @@ int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostr
     // The plug-in's share of the file, then the rest only counted: a file of any size is
     // inspected in bounded memory.
     std::string text;
-    bool failed = !ReadSettingsStart(file, text);
+    ReadSettingsStart(file, text);
     uint64_t fileBytes = text.size();
     char buffer[65536];
     size_t count;
-    while (!failed && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) fileBytes += count;
-    failed = failed || std::ferror(file) != 0;
+    while (std::ferror(file) == 0 && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        fileBytes += count;
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         err << "kelvora-ini: cannot read " << argv[1] << "\n";
