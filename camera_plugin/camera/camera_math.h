@@ -16,14 +16,16 @@ constexpr double Pi = 3.141592653589793;
 inline Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 float Length(const Vector3& v);
+bool IsFinite(const Vector3& v);
 float HorizontalLength(float x, float y);
 
-// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float.
-// Angles of 1024 and more are first reduced in double in one go; an infinite or NaN
-// angle becomes 0.
+// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float;
+// the float that step-by-step loop ends with, found without stepping one by one. Where
+// that loop never ends (beyond 2^27 a step no longer changes the float) the angle is
+// reduced by a remainder in double; an infinite or NaN angle becomes 0.
 float WrapAngleBelowPi(float angle);
-// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; large and
-// non-finite angles as above.
+// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; on floats
+// the same steps as above (no float equals pi), with the same answers where they never end.
 float WrapAngleWithinPi(float angle);
 
 // Rebuilds the cam record's front (normalised) and up from its front.
@@ -44,7 +46,7 @@ bool CameraInputOpen(const HostCamRecord& cam);
 
 // The on-foot orbit from the offset to last frame's camera position: honours the cam's
 // reset request, rescales the offset to the zoom step's orbit length (or to (1, 1, 0) when
-// it is 0 long) and gives the orbit radius.
+// it is 0 long or its length is not finite) and gives the orbit radius.
 float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
                   Vector3& scaledOffset);
 
@@ -58,7 +60,7 @@ void ApplyStickInput(HostCamRecord& cam, float scale);
 // divided by 1280 (rounds differently from the step above for some readings).
 void ApplyAimStickInput(HostCamRecord& cam);
 
-// Clamps the cam's pitch and stores it.
+// Clamps the cam's pitch and stores it; a NaN pitch becomes 0.
 void ClampPitch(HostCamRecord& cam, float lowest, float highest);
 
 // The seven flag arguments of the host's line-of-sight test.
@@ -87,8 +89,8 @@ void HonourPlacementRequests(HostCamRecord& cam, bool adoptHeading, float behind
                              float inFrontHeading);
 
 // Front = pivot - camera position; the record's two distance fields get its horizontal
-// length (or its full length); then the basis, and the host's placement requests and the
-// cam's reset request are consumed.
+// length (or its full length); a front that is not finite keeps the previous one. Then the
+// basis, and the host's placement requests and the cam's reset request are consumed.
 void FinishCameraUpdate(HostCamRecord& cam, const Vector3& pivot, bool horizontalDistance);
 
 // The bytes every update clears first (0x00 and 0x01 in one store, then 0x04).
