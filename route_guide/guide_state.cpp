@@ -111,8 +111,9 @@ void ShowModeText() {
 
 uint32_t __thiscall ResetHook(void* self) {
     const uint32_t result = HostResetStep(self);
-    Guide.mode = GpsMode::Default;
-    Guide.modeChangedAt = 0;
-    Guide.lastSoundAt = 0;
+    // The host's clock starts again with the new or loaded game: every time stamp goes back
+    // to its value at load, else the Page keys would stay dead for as long as the earlier
+    // game had run.
+    Guide = GuideState{};
     return result;
 }

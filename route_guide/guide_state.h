@@ -18,6 +18,7 @@ enum class GpsMode : int8_t {
 
 constexpr int8_t GpsModeLast = int8_t(GpsMode::Disabled);
 
+// All zero at load and after every host reset.
 struct GuideState {
     GpsMode mode;
     uint32_t modeChangedAt;  // host ms of the last change; opens the status text window

@@ -1,6 +1,7 @@
 #include "route_guide/radar_route.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/float_math.h"
 #include "common/site_journal.h"
@@ -73,8 +74,8 @@ void DrawRouteSegment(Vector2 a, Vector2 b, float width, Rgba colour) {
 
     // Built at the host's depth plus the offset: behind the mask, which hides them off the
     // radar. Drawn at the host's own depth again.
-    HostDrawContext* context = HostDrawContextObject();
     const float depth = HostQuadDepthQuery();
+    HostDrawContext* context = HostDrawContextObject();
     context->quadDepth = HostVariable<float>(Bindings.HostDepthOffset) + depth;
     HostQuadSetup(corners[0], corners[1], corners[2], corners[3], corners[4], corners[5],
                   corners[6], corners[7], &colour, &colour, &colour, &colour);
@@ -107,7 +108,8 @@ void DrawRoute(int count, float width, Rgba colour) {
 void DrawTargetMarker(const RouteTarget& target) {
     Vector2 point;
     HostWorldToRadar(&point, target.position);
-    if (point.x * point.x + point.y * point.y >= MarkerRadiusSquared) return;
+    // Strictly within the disc; a NaN position is not.
+    if (!(point.x * point.x + point.y * point.y < MarkerRadiusSquared)) return;
     HostRadarToScreen(&point);
     HostDrawRadarMarker(point.x, point.y, MarkerKind, target.colour.red, target.colour.green,
                         target.colour.blue, 0xFF);
@@ -138,8 +140,11 @@ void __thiscall RadarDrawHook(void* self) {
     if (nodeCount > 1) {
         const float width = float(
             RouteWidthNumerator / double(HostVariable<float>(Bindings.HostRouteWidthDivisor)));
-        // The host may report more nodes than nodes can hold; draw only those held.
-        DrawRoute(std::min<int>(nodeCount, RouteNodeRoom), width, target.colour);
+        // A divisor of 0 or too small to divide by gives no width: no band this frame
+        // rather than quads with infinite corners. The host may report more nodes than
+        // nodes can hold; only those held are drawn.
+        if (std::isfinite(width))
+            DrawRoute(std::min<int>(nodeCount, RouteNodeRoom), width, target.colour);
     }
     if (Guide.mode != GpsMode::Default) DrawTargetMarker(target);
 }

@@ -2,6 +2,8 @@
 // camera step at 0x46D500, which now enters AimingHook: it makes that step itself, stamps
 // the hand-control time, decides bAiming, drops or takes the lock-on target, turns the
 // player character to the camera and bends the host's aiming branches to match.
+#include <cmath>
+
 #include "camera_plugin/aiming/aim_state.h"
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
@@ -148,6 +150,9 @@ bool TurnConditionsHold() {
 }
 
 void TurnCharacter(HostCharacter& character, float heading) {
+    // A cam front the host left non-finite gives no heading: the character keeps its own
+    // rather than take a NaN for good.
+    if (!std::isfinite(heading)) return;
     HostCharacterPreTurn(&character, character.heading);
     HostMatrixSetHeading(&character.entity.placement, heading);
     character.heading = HostGetPlayerHeading();

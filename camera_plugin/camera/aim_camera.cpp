@@ -50,7 +50,9 @@ void AimCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHeadi
         if (shortening > 10.0f) shortening = 10.0f;
         offsetLength = offsetLength + shortening;
     }
-    cam.fov = Settings.fFOV;
+    // fFOV as it is; from 180 degrees on (kept with bDynamicFOV on, which this camera does
+    // not follow) the game's 70.
+    cam.fov = UsableFieldOfView(Settings.fFOV) ? Settings.fFOV : GameFieldOfView;
 
     Vector3 scaled;
     const float radius = OnFootOrbit(cam, offset, offsetLength, scaled);

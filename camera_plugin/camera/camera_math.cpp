@@ -5,6 +5,76 @@
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
 
+bool IsFinite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+namespace {
+
+// One step of the wrap: 2 pi off in double precision, stored as a float.
+float StepDownByTwoPi(float angle) { return float(double(angle) - 2.0 * Pi); }
+
+// The lowest float of the angle's binade [2^k, 2^(k+1)); angle positive and normal.
+float BinadeFoot(float angle) {
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    bits &= 0xFF800000u;
+    float foot;
+    std::memcpy(&foot, &bits, sizeof foot);
+    return foot;
+}
+
+// Steps a positive angle down by 2 pi while it lies above pi (no float equals pi, so
+// "at least pi" and "above pi" are the same test) and gives exactly the float the
+// step-by-step loop ends with. Within a binade every float is a multiple of u = 2^(k-23),
+// and every step whose exact result stays in the binade moves the angle by the same number
+// of units, so those steps are counted with a division and taken at once; the last ones,
+// whose results near the binade's foot round on the finer grid below it, are taken one by
+// one. About three rounds per binade instead of up to 21 million steps. False where the
+// loop never ends: from above 2^27 on a step of 2 pi no longer changes the float.
+bool StepDownWhileAbovePi(float& angle) {
+    while (angle > Pi) {
+        const float stepped = StepDownByTwoPi(angle);
+        if (stepped == angle) return false;
+        const float foot = BinadeFoot(angle);
+        const float step = angle - stepped;  // exact: both lie within a factor of two
+        if (foot > Pi && stepped - foot > step) {
+            // Leaves the angle one or two steps above the foot; the quotient of two
+            // multiples of u below 2^24 u truncates exactly.
+            const int32_t more = int32_t(double(stepped - foot) / double(step)) - 1;
+            angle = float(double(stepped) - double(more) * double(step));
+        } else {
+            angle = stepped;
+        }
+    }
+    return true;
+}
+
+// Both loops of the wrap: down while above pi, then up while below -pi. The steps up mirror
+// the steps down, as rounding to nearest is symmetric. False where a loop never ends.
+bool WrapBySteps(float& angle) {
+    if (!StepDownWhileAbovePi(angle)) return false;
+    float mirrored = -angle;
+    if (!StepDownWhileAbovePi(mirrored)) return false;
+    angle = -mirrored;
+    return true;
+}
+
+// Where the loop never ends the angle is first reduced in double in one go, the remainder
+// by 2 pi. Infinity and NaN have no direction left to keep and become 0.
+float WrapAngle(float angle) {
+    if (!std::isfinite(angle)) return 0.0f;
+    float wrapped = angle;
+    if (WrapBySteps(wrapped)) return wrapped;
+    wrapped = float(Remainder(double(angle), 2.0 * Pi));
+    WrapBySteps(wrapped);  // a step at most from the remainder's [-pi, pi]
+    return wrapped;
+}
+
+}  // namespace
+
+void WrapAngleInPlace(float& angle) { angle = WrapAngle(angle); }
+
 void CameraBasis(HostCamRecord& cam) {
     cam.up = {0.0f, 0.0f, 1.0f};
     HostNormaliseVector(&cam.front);
@@ -72,6 +142,10 @@ void ApplyAimStickInput(HostCamRecord& cam) {
 void ClampPitch(HostCamRecord& cam, float lowest, float highest) {
     if (cam.pitch < lowest) cam.pitch = lowest;
     if (cam.pitch > highest) cam.pitch = highest;
+    // A NaN pitch (a NaN mouse reading) restarts level, as the wrap restarts a NaN angle:
+    // the next update reads the pitch before its wrap, for the field of view and the
+    // aiming camera's pivot, and would carry the NaN on.
+    if (std::isnan(cam.pitch)) cam.pitch = 0.0f;
 }
 
 bool LineOfSightHit(const Vector3& from, const Vector3& to, const SightFlags& flags,
@@ -117,11 +191,16 @@ void HonourPlacementRequests(HostCamRecord& cam, bool adoptHeading, float behind
 }
 
 void FinishCameraUpdate(HostCamRecord& cam, const Vector3& pivot, bool horizontalDistance) {
+    const Vector3 previousFront = cam.front;
     cam.front = pivot - cam.position;
     const float distance = horizontalDistance ? HorizontalLength(cam.front.x, cam.front.y)
                                               : Length(cam.front);
     cam.distanceA = distance;
     cam.distanceB = distance;
+    // A camera position that is not finite gives no direction: the front stays as it was,
+    // so that the aiming hook turns no character to a NaN heading and the next frame's
+    // look point, which adds this front, is finite again.
+    if (!IsFinite(cam.front)) cam.front = previousFront;
     HostNormaliseVector(&cam.front);
     CameraBasis(cam);
     const uint16_t cleared = 0;

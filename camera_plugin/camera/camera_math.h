@@ -25,42 +25,24 @@ constexpr double Pi = 3.141592653589793;
 inline Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline float Length(const Vector3& v) { return FloatSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+bool IsFinite(const Vector3& v);
 inline float HorizontalLength(float x, float y) { return FloatSqrt(x * x + y * y); }
 
-namespace camera_math_detail {
+// The wrap below, in place (the routine behind both wrap names; its result stays in memory).
+void WrapAngleInPlace(float& angle);
 
-// Up to this size the step-by-step wrap ends within 163 steps of 2 pi. Beyond it the steps
-// grow slow, and from 2^27 on a step no longer changes the float, so a huge heading (a
-// stick sensitivity of 1e10 gives one in a single frame) would hang the game.
-constexpr float SteppedWrapBound = 1024.0f;
-
-// The heading brought near the wrap interval without stepping: the remainder by 2 pi in
-// double, in [-pi, pi]. Infinity and NaN have no direction left to keep and become 0.
-inline float ReduceLargeAngle(float angle) {
-    if (!std::isfinite(angle)) return 0.0f;
-    return float(Remainder(double(angle), 2.0 * Pi));
-}
-
-}  // namespace camera_math_detail
-
-// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float.
-// Angles of 1024 and more are first reduced in double in one go; an infinite or NaN
-// angle becomes 0.
+// On-foot cameras: into [-pi, pi), each step of 2 pi in double and stored as a float;
+// the float that step-by-step loop ends with, found without stepping one by one. Where
+// that loop never ends (beyond 2^27 a step no longer changes the float) the angle is
+// reduced by a remainder in double; an infinite or NaN angle becomes 0.
 inline float WrapAngleBelowPi(float angle) {
-    using namespace camera_math_detail;
-    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
-    while (angle >= Pi) angle = float(double(angle) - 2.0 * Pi);
-    while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
+    WrapAngleInPlace(angle);
     return angle;
 }
-
-// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; large and
-// non-finite angles as above.
+// Vehicle camera: into [-pi, pi], stepping only while above pi or below -pi; on floats
+// the same steps as above (no float equals pi), with the same answers where they never end.
 inline float WrapAngleWithinPi(float angle) {
-    using namespace camera_math_detail;
-    if (!(std::fabs(angle) < SteppedWrapBound)) angle = ReduceLargeAngle(angle);
-    while (angle > Pi) angle = float(double(angle) - 2.0 * Pi);
-    while (angle < -Pi) angle = float(double(angle) + 2.0 * Pi);
+    WrapAngleInPlace(angle);
     return angle;
 }
 
@@ -93,7 +75,7 @@ bool CameraInputOpen(const HostCamRecord& cam);
 
 // The on-foot orbit from the offset to last frame's camera position: honours the cam's
 // reset request, rescales the offset to the zoom step's orbit length (or to (1, 1, 0) when
-// it is 0 long) and gives the orbit radius.
+// it is 0 long or its length is not finite) and gives the orbit radius.
 inline float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
                          Vector3& scaledOffset) {
     if (cam.resetRequest != 0) {
@@ -101,7 +83,10 @@ inline float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offset
         cam.resetRaised = 1;
     }
     const float orbitLength = OrbitLengthForZoom(HostCamera().zoomStep);
-    if (offsetLength != 0.0f)
+    // A distance that is not finite (a NaN or infinity from the host in an earlier frame
+    // left in the camera position) restarts the orbit as a zero distance does; else the
+    // camera would keep it for good.
+    if (std::isfinite(offsetLength) && offsetLength != 0.0f)
         scaledOffset = {offset.x * orbitLength / offsetLength,
                         offset.y * orbitLength / offsetLength,
                         offset.z * orbitLength / offsetLength};
@@ -120,7 +105,7 @@ void ApplyStickInput(HostCamRecord& cam, float scale);
 // divided by 1280 (rounds differently from the step above for some readings).
 void ApplyAimStickInput(HostCamRecord& cam);
 
-// Clamps the cam's pitch and stores it.
+// Clamps the cam's pitch and stores it; a NaN pitch becomes 0.
 void ClampPitch(HostCamRecord& cam, float lowest, float highest);
 
 // The seven flag arguments of the host's line-of-sight test.
@@ -149,8 +134,8 @@ void HonourPlacementRequests(HostCamRecord& cam, bool adoptHeading, float behind
                              float inFrontHeading);
 
 // Front = pivot - camera position; the record's two distance fields get its horizontal
-// length (or its full length); then the basis, and the host's placement requests and the
-// cam's reset request are consumed.
+// length (or its full length); a front that is not finite keeps the previous one. Then the
+// basis, and the host's placement requests and the cam's reset request are consumed.
 void FinishCameraUpdate(HostCamRecord& cam, const Vector3& pivot, bool horizontalDistance);
 
 // The bytes every update clears first (0x00 and 0x01 in one store, then 0x04).

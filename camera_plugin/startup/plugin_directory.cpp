@@ -26,8 +26,8 @@ const char* PluginDirectory() {
 }
 
 SettingsSource LoadSettings() {
-    SettingsSource source{std::string(PluginDirectory()) + "iii_kelvora.ini", false, {}};
-    source.found = ReadSettingsText(source.path.c_str(), source.text);
+    SettingsSource source{std::string(PluginDirectory()) + "iii_kelvora.ini", false, {}, 0};
+    source.found = ReadSettingsText(source.path.c_str(), source.text, source.fileBytes);
     SettingsFile file = ParseSettingsText(source.text);
     ApplySettingsFile(file, Settings);
     return source;

@@ -64,7 +64,7 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
-bool LooksFalse(const std::string& value) {
+bool LooksFalse(std::string_view value) {
     const std::string lower = Lower(value);
     if (lower == "off" || lower == "false" || lower == "no" || lower == "n" || lower == "f" ||
         lower == "disabled" || lower == "disable" || lower == "\"0\"" || lower == "\"false\"" ||
@@ -114,17 +114,25 @@ struct Describer {
     }
 
     // fFOV: the plug-in replaces a missing, unreadable or unusable field of view by the
-    // game's 70 degrees.
-    void FieldOfView(const SettingsEntry& entry, std::string& note) {
+    // game's 70 degrees; with bDynamicFOV on it keeps one of 180 or more, which the follow
+    // and vehicle cameras make 100 and the aiming camera replaces by 70.
+    void FieldOfView(const SettingsEntry& entry, bool dynamic, std::string& note) {
         const std::string line = "fFOV = \"" + Printable(entry.value) + "\"";
+        const std::string replaced = "; the plug-in uses the game's 70 degrees";
         float converted = 0.0f;
         if (entry.missing)
             note = "not given: the game's 70 degrees";
         else if (!ExtractFloat(entry.value, converted))
-            Warn(entry.lineNumber, line + " is not a number; the plug-in uses the game's 70 degrees");
+            Warn(entry.lineNumber, line + " is not a number" + replaced);
+        else if (!(converted > 0.0f))
+            Warn(entry.lineNumber, line + " is not above 0 degrees" + replaced);
+        else if (!UsableFieldOfView(converted) && !dynamic)
+            Warn(entry.lineNumber, line + " is not below 180 degrees and bDynamicFOV is off" +
+                                       replaced);
         else if (!UsableFieldOfView(converted))
-            Warn(entry.lineNumber, line + " is not between 0 and 180 degrees; the plug-in uses "
-                                          "the game's 70 degrees");
+            Warn(entry.lineNumber, line + " is not below 180 degrees: with bDynamicFOV on the "
+                                          "follow and vehicle cameras use 100 degrees, the "
+                                          "aiming camera the game's 70");
     }
 
     // A right-stick sensitivity of 0 (also when missing or unreadable) leaves that stick axis
@@ -153,7 +161,7 @@ struct Describer {
             const int known = KnownKeyIndex(entry.key);
             if (known >= 0) {
                 if (const SettingsEntry* first = firstOfKey[known])
-                    Warn(entry.lineNumber, "\"" + entry.key + "\" is given again; line " +
+                    Warn(entry.lineNumber, "\"" + std::string(entry.key) + "\" is given again; line " +
                                                std::to_string(first->lineNumber) +
                                                " wins (value \"" + Printable(first->value) +
                                                "\")");
@@ -183,6 +191,17 @@ struct Describer {
                      "\"" + Printable(entry.key) + "\" is not a key the plug-in reads");
             }
         }
+    }
+
+    // A file longer than the reader's limit: where the reading stops and how much is left.
+    void ByteLimit(std::string_view text, uint64_t fileBytes) {
+        const size_t kept = SettingsTextKept(text);
+        const int cutLine = int(std::count(text.begin(), text.begin() + kept, '\n')) + 1;
+        Warn(cutLine, "the file is " + std::to_string(fileBytes) +
+                          " bytes long, more than the plug-in reads (1 MiB, " +
+                          std::to_string(SettingsFileByteLimit) + " bytes): this line and all "
+                          "after it, " + std::to_string(fileBytes - kept) +
+                          " bytes, are ignored (a line cut by the limit is dropped whole)");
     }
 
     // The settings record, field by field.
@@ -215,7 +234,7 @@ struct Describer {
                     std::snprintf(shown, sizeof shown, "%g", double(number));
                     value = shown;
                     if (fieldOfView)
-                        FieldOfView(entry, note);
+                        FieldOfView(entry, record.bDynamicFOV, note);
                     else
                         StickSensitivity(key.key, entry, number);
                     break;
@@ -279,6 +298,10 @@ std::string FormatSettingsWarning(const SettingsWarning& warning) {
 }
 
 SettingsDescription DescribeSettings(std::string_view text) {
+    return DescribeSettings(text, text.size());
+}
+
+SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes) {
     SettingsFile file = ParseSettingsText(text);
     const size_t parsedEntries = file.entries.size();
     SettingsRecord record{};
@@ -287,6 +310,7 @@ SettingsDescription DescribeSettings(std::string_view text) {
     Describer describer;
     describer.StrayLines(file, parsedEntries);
     describer.Settings(file, record);
+    if (text.size() > SettingsFileByteLimit) describer.ByteLimit(text, fileBytes);
     std::stable_sort(describer.description.warnings.begin(), describer.description.warnings.end(),
                      [](const SettingsWarning& a, const SettingsWarning& b) { return a.line < b.line; });
     return std::move(describer.description);

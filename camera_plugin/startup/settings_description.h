@@ -34,6 +34,10 @@ std::string FormatSettingsWarning(const SettingsWarning& warning);
 
 // Describes the settings the given file text yields.
 SettingsDescription DescribeSettings(std::string_view text);
+// The same for a file of fileBytes of which text holds the start: all of it, or at least
+// SettingsFileByteLimit and one byte more (see ReadSettingsStart). A longer file gets a
+// warning that says what the plug-in ignores.
+SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes);
 
 // The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
 std::string VirtualKeyName(int32_t code);

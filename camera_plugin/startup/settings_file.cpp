@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -40,51 +41,35 @@ namespace {
 
 bool IsCommentStart(char c) { return c == '#' || c == ';'; }
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '='; }
+// Blanks at the end of a value. A CR there is line-end noise: a file converted twice ends
+// its lines in CR CR LF, and text mode takes only the last CR LF as the line end.
+bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-enum class LineState { Lead, Key, Separator, Value };
-
-// Adds the entry of one line unless the line is a whole-line comment.
+// Adds the entry of one line unless the line is a whole-line comment. The line's states
+// (lead, key, separator, value) each take one run of characters, so key and value are
+// pieces of the line.
 void ParseLine(std::string_view line, int lineNumber, SettingsFile& file) {
-    LineState state = LineState::Lead;
-    std::string key;
-    std::string value;
-    for (char c : line) {
-        if (IsCommentStart(c)) {
-            if (state == LineState::Lead) return;
-            break;
-        }
-        switch (state) {
-            case LineState::Lead:
-                if (!IsSeparator(c)) {
-                    key.push_back(c);
-                    state = LineState::Key;
-                }
-                break;
-            case LineState::Key:
-                if (IsSeparator(c))
-                    state = LineState::Separator;
-                else
-                    key.push_back(c);
-                break;
-            case LineState::Separator:
-                if (!IsSeparator(c)) {
-                    value.push_back(c);
-                    state = LineState::Value;
-                }
-                break;
-            case LineState::Value:
-                value.push_back(c);
-                break;
-        }
+    size_t i = 0;
+    while (i < line.size() && IsSeparator(line[i])) ++i;
+    if (i < line.size() && IsCommentStart(line[i])) return;
+    const size_t keyStart = i;
+    while (i < line.size() && !IsSeparator(line[i]) && !IsCommentStart(line[i])) ++i;
+    const std::string_view key = line.substr(keyStart, i - keyStart);
+    std::string_view value;
+    if (i < line.size() && IsSeparator(line[i])) {
+        while (i < line.size() && IsSeparator(line[i])) ++i;
+        const size_t valueStart = i;
+        while (i < line.size() && !IsCommentStart(line[i])) ++i;
+        value = line.substr(valueStart, i - valueStart);
+        while (!value.empty() && IsTrailingBlank(value.back())) value.remove_suffix(1);
     }
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-    file.entries.push_back({std::move(value), quoted, false, std::move(key), lineNumber});
+    file.entries.push_back({value, quoted, false, key, lineNumber});
 }
 
 template <class Number>
-bool ExtractNumber(const std::string& text, Number& number) {
-    std::istringstream stream(text);
+bool ExtractNumber(std::string_view text, Number& number) {
+    std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
     stream >> number;
     return !stream.fail();
@@ -92,60 +77,80 @@ bool ExtractNumber(const std::string& text, Number& number) {
 
 }  // namespace
 
-bool ExtractFloat(const std::string& text, float& number) { return ExtractNumber(text, number); }
-bool ExtractInt(const std::string& text, int32_t& number) { return ExtractNumber(text, number); }
+bool ExtractFloat(std::string_view text, float& number) { return ExtractNumber(text, number); }
+bool ExtractInt(std::string_view text, int32_t& number) { return ExtractNumber(text, number); }
+
+size_t SettingsTextKept(std::string_view text) {
+    if (text.size() <= SettingsFileByteLimit) return text.size();
+    const size_t lastLineFeed = text.substr(0, SettingsFileByteLimit).rfind('\n');
+    return lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1;
+}
 
 SettingsFile ParseSettingsText(std::string_view text) {
+    text = text.substr(0, SettingsTextKept(text));
+    text = text.substr(0, text.find('\x1A'));
     SettingsFile file;
-    const size_t end = std::min(text.find('\x1A'), text.size());
-    std::string line;
+    file.text.reset(new char[text.size() + 1]);
+    std::memcpy(file.text.get(), text.data(), text.size());
+    const std::string_view own(file.text.get(), text.size());
     int lineNumber = 0;
-    size_t i = 0;
-    while (i < end) {
-        line.clear();
-        while (i < end && text[i] != '\n') {
-            if (text[i] == '\r' && i + 1 < end && text[i + 1] == '\n') {
-                ++i;
-                break;
-            }
-            line.push_back(text[i++]);
-        }
-        if (i < end && text[i] == '\n') ++i;
+    for (size_t start = 0; start < own.size();) {
+        const size_t lineFeed = own.find('\n', start);
+        const size_t end = lineFeed == std::string_view::npos ? own.size() : lineFeed;
+        std::string_view line = own.substr(start, end - start);
+        // CR LF is one line end; a CR anywhere else is an ordinary character.
+        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         ++lineNumber;
         if (!line.empty()) ParseLine(line, lineNumber, file);
+        start = end + 1;
     }
     return file;
 }
 
-bool ReadSettingsText(const char* path, std::string& text) {
+void ReadSettingsStart(std::FILE* stream, std::string& text) {
+    // One byte beyond the limit tells whether the file goes on.
+    char buffer[4096];
+    while (text.size() <= SettingsFileByteLimit) {
+        const size_t wanted = std::min(sizeof buffer, SettingsFileByteLimit + 1 - text.size());
+        const size_t count = std::fread(buffer, 1, wanted, stream);
+        if (count == 0) break;
+        text.append(buffer, count);
+    }
+}
+
+bool ReadSettingsText(const char* path, std::string& text, uint64_t& fileBytes) {
     text.clear();
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) return false;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(stream) != 0;
+    // A read error ends the text where it happened (a folder gives none).
+    ReadSettingsStart(stream, text);
+    fileBytes = text.size();
+    if (text.size() > SettingsFileByteLimit && std::fseek(stream, 0, SEEK_END) == 0) {
+        const long end = std::ftell(stream);
+        if (end > 0) fileBytes = uint64_t(end);
+    }
     std::fclose(stream);
-    if (failed) text.clear();
-    return !failed;
+    return true;
 }
 
 SettingsFile ReadSettingsFile(const char* path) {
     std::string text;
-    if (!ReadSettingsText(path, text)) return {};
+    uint64_t fileBytes = 0;
+    if (!ReadSettingsText(path, text, fileBytes)) return {};
     return ParseSettingsText(text);
 }
 
 SettingsEntry& FindOrAddEntry(SettingsFile& file, std::string_view key) {
     for (SettingsEntry& entry : file.entries)
         if (entry.key == key) return entry;
-    file.entries.push_back({std::string(), false, true, std::string(key), 0});
+    file.entries.push_back({std::string_view(), false, true, key, 0});
     return file.entries.back();
 }
 
 bool ReadBool(const SettingsEntry& entry, bool& value) {
     if (entry.value.empty()) return false;
-    const std::string& v = entry.value;
+    const std::string_view v = entry.value;
     value = !(v == "0" || v == "false" || v == "FALSE" || v == "no" || v == "NO");
     return true;
 }
@@ -164,11 +169,15 @@ int32_t ReadInt(const SettingsEntry& entry) {
 
 std::string ReadString(const SettingsEntry& entry, const std::string& fallback) {
     if (entry.missing) return fallback;
-    if (entry.quoted) return entry.value.substr(1, entry.value.size() - 2);
-    return entry.value;
+    if (entry.quoted) return std::string(entry.value.substr(1, entry.value.size() - 2));
+    return std::string(entry.value);
 }
 
 bool UsableFieldOfView(float degrees) { return degrees > 0.0f && degrees < 180.0f; }
+
+bool UsableFieldOfViewSetting(float degrees, bool dynamicFieldOfView) {
+    return degrees > 0.0f && (degrees < 180.0f || dynamicFieldOfView);
+}
 
 void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     auto readBool = [&](const char* key) {
@@ -192,7 +201,8 @@ void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     record.bIVVehicleCamera = readBool("bIVVehicleCamera");
     record.bDynamicFOV = readBool("bDynamicFOV");
     record.fFOV = readFloat("fFOV");
-    if (!UsableFieldOfView(record.fFOV)) record.fFOV = GameFieldOfView;
+    // bDynamicFOV is read first: its rule gives 100 for every fFOV of 100 or more.
+    if (!UsableFieldOfViewSetting(record.fFOV, record.bDynamicFOV)) record.fFOV = GameFieldOfView;
     for (int i = 0; i < ModelIdCount; ++i)
         record.ModelID[i] = ReadInt(FindOrAddEntry(file, SettingKeys[14 + i].key));
     record.bStartupReport = ReadStartupReportSwitch(FindOrAddEntry(file, "bStartupReport"));

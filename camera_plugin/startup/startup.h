@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The plug-in's own directory, ending in a backslash. Computed at the first call.
@@ -9,7 +10,8 @@ const char* PluginDirectory();
 struct SettingsSource {
     std::string path;
     bool found;        // the file could be read
-    std::string text;  // its contents
+    std::string text;  // its start, as the plug-in reads it
+    uint64_t fileBytes;
 };
 
 // Reads iii_kelvora.ini from the plug-in's directory into Settings.

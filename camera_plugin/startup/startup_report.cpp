@@ -48,7 +48,7 @@ void ReportSettings(StartupReport& report, const SettingsSource& source) {
         ReportLine(report, "settings: %s", path);
     else
         ReportLine(report, "settings: not found: defaults (looked for %s)", path);
-    const SettingsDescription description = DescribeSettings(source.text);
+    const SettingsDescription description = DescribeSettings(source.text, source.fileBytes);
     // The 21 model numbers share one line: those set to a model are named.
     std::string models;
     int firstLine = 0, lastLine = 0;

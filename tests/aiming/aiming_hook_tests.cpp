@@ -2,6 +2,7 @@
 // the host camera step, the hand-control stamp, the aim decision, lock-on, the turn and
 // pose of the player character and the host bytes it rewrites on every pass.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "tests/aiming/aiming_scene.h"
@@ -496,6 +497,27 @@ TEST_F(AimingTest, TurnFacesTheCameraFrontLessAQuarterTurnAndTakesTheHostHeading
     EXPECT_EQ(turnCalls, expected);
     EXPECT_EQ(result.removedBytes(), 0u);
     EXPECT_EQ(result.fpuDepthChange(), 0);
+}
+
+// A cam front the host left NaN gives the host's angle routine nothing to measure: no NaN
+// heading is handed to the character, which keeps its own; the aiming pass goes on.
+TEST_F(AimingTest, ANaNCamFrontTurnsNobody) {
+    for (const Vector3 front : {Vector3{NAN, 1.0f, 0.0f}, Vector3{0.5f, NAN, 0.0f}}) {
+        Start({"bProcess_FollowPed=1"});
+        ReadyToAim();
+        Player().heading = 0.75f;
+        Cam().front = front;
+        AngleOfVector::answer = [](float x, float y) {
+            return float(std::atan2(double(y), double(x)));
+        };
+        Pass();
+        EXPECT_TRUE(Aiming());
+        EXPECT_TRUE(MatrixSetHeading::calls.empty());
+        EXPECT_TRUE(CharacterPreTurn::calls.empty());
+        EXPECT_EQ(Player().heading, 0.75f);
+        EXPECT_EQ(CharacterAimPose::calls.size(), 1u);
+        EXPECT_TRUE(FacesCamera());
+    }
 }
 
 TEST_F(AimingTest, AimEndRoutinesRunOncePerStopAndAgainAfterTheTurnConditionsFailed) {

@@ -126,10 +126,16 @@ TEST_F(AimCameraTest, StickTurnsByReadingTimesSensitivityWhateverTheFieldOfView)
 TEST_F(AimCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     Load({"fFOV=70"});
     constexpr float Inf = INFINITY;
-    // As the follow camera: each step rounded to a float; from 2^27 on within the
-    // tolerance of the real pi's remainder; infinite and NaN angles become 0.
+    // As the follow camera: each step rounded to a float, up to 2^27 exactly as the loop
+    // of single steps ends; beyond it within the tolerance of the real pi's remainder;
+    // infinite and NaN angles become 0.
     ExpectAnglesWrapped(
         {
+            {1024.0f, 100000.0f, -0.16019994f, -1.40434062f, 0},
+            {1500.0f, 2000.0f, -1.68365276f, 1.5707964f, 0},  // pitch 1.94331419, clamped
+            {524288.375f, -1024.0f, 1.09566128f, 0.16019994f, 0},
+            {-134217728.0f, 0.2f, 2.56060553f, 0.2f, 0},
+            {134217744.0f, 0.2f, 2.56506371f, 0.2f, 1e-6},
             {4.0f, 0.2f, -2.28318524f, 0.2f, 0},
             {10.0f, 0.2f, -2.56637049f, 0.2f, 0},
             {-100.0f, 0.2f, 0.530973256f, 0.2f, 0},

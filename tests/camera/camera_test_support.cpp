@@ -136,6 +136,15 @@ void CameraTest::ExpectAnglesWrapped(std::initializer_list<WrapCase> cases,
     }
 }
 
+void CameraTest::ExpectRecoveryFromANaNFrame(const std::function<void()>& update) {
+    Mouse(NAN, NAN);
+    update();
+    EXPECT_TRUE(std::isnan(cam.position.x));
+    Mouse(1.0f, 0.0f);
+    update();
+    ExpectWrittenFieldsFinite(cam);
+}
+
 SiteResult CameraTest::EnterCameraSite(uint32_t site, const Vector3& targetPoint,
                                        float targetHeading, uint32_t hostCam) {
     At<Vector3>(TargetPointAddress) = targetPoint;
@@ -200,6 +209,22 @@ void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame) {
     EXPECT_NEAR(cam.distanceB, frame.distance, 3e-5);
     ExpectNear(cam.front, frame.front, 2e-6, "front");
     ExpectNear(cam.up, frame.up, 2e-6, "up");
+}
+
+void ExpectWrittenFieldsFinite(const HostCamRecord& cam) {
+    const std::pair<const char*, float> scalars[] = {
+        {"pitch", cam.pitch},           {"heading", cam.heading},
+        {"fov", cam.fov},               {"orbit distance", cam.orbitDistance},
+        {"distance A", cam.distanceA},  {"distance B", cam.distanceB}};
+    for (const auto& [name, value] : scalars) EXPECT_TRUE(std::isfinite(value)) << name << " " << value;
+    const std::pair<const char*, Vector3> vectors[] = {{"pivot", cam.pivot},
+                                                       {"front", cam.front},
+                                                       {"position", cam.position},
+                                                       {"look point", cam.lookPoint},
+                                                       {"up", cam.up}};
+    for (const auto& [name, v] : vectors)
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+            << name << " " << v.x << " " << v.y << " " << v.z;
 }
 
 float Distance(const Vector3& a, const Vector3& b) {

@@ -95,6 +95,10 @@ protected:
                              const std::function<void()>& pose,
                              const std::function<void()>& update);
 
+    // Updates once with a NaN mouse reading (the camera position comes out NaN), then once
+    // with the mouse moved by (1, 0), after which every field written is finite.
+    void ExpectRecoveryFromANaNFrame(const std::function<void()>& update);
+
     // Runs body on a worker thread (with this thread's floating-point control words) and
     // waits for it; false, and the worker ended, when it has not returned within the
     // seconds given. A camera update that never returns then fails its test instead of
@@ -124,6 +128,9 @@ struct ExpectedFrame {
     Vector3 front, up;
 };
 void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame);
+
+// Every angle, distance and vector an update writes into the record is finite.
+void ExpectWrittenFieldsFinite(const HostCamRecord& cam);
 
 // Component-wise closeness with a message naming the field.
 void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance,

@@ -128,10 +128,25 @@ TEST_F(FollowCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     constexpr float Inf = INFINITY;
     // The float nearest pi lies above pi: it is wrapped too. Each step is rounded to a
     // float: from 10 two steps give -2.56637049 where one remainder would give -2.56637073.
-    // From 2^27 on a step no longer changes the float; such angles and the real pi's
-    // remainder agree within the tolerance; infinite and NaN angles become 0.
+    // Large angles end where the loop of single steps ends (the steps' rounding adds up:
+    // 1024 wraps to -0.16019994 where a remainder would give -0.15920506), up to 2^27, the
+    // last float from which a step still changes the angle; from the next float on the
+    // loop never ends, and such angles and the real pi's remainder agree within the
+    // tolerance; infinite and NaN angles become 0.
     ExpectAnglesWrapped(
         {
+            {1024.0f, 1024.0f, -0.16019994f, -0.16019994f, 0},
+            {1500.0f, 0.1f, -1.68365276f, 0.1f, 0},
+            {2000.0f, 0.1f, 1.94331419f, 0.1f, 0},
+            {100000.0f, 0.1f, -1.40434062f, 0.1f, 0},
+            {-100000.0f, -1024.0f, 1.40434062f, 0.16019994f, 0},
+            // Steps whose results round on the finer grid below a power of two.
+            {524288.375f, 0.1f, 1.09566128f, 0.1f, 0},
+            {2097151.0f, 0.1f, -2.31060553f, 0.1f, 0},
+            {134217728.0f, 0.1f, -2.56060553f, 0.1f, 0},  // 2^27
+            {-134217728.0f, 0.1f, 2.56060553f, 0.1f, 0},
+            {134217744.0f, 0.1f, 2.56506371f, 0.1f, 1e-6},  // the next float
+            {-134217744.0f, 0.1f, -2.56506371f, 0.1f, 1e-6},
             {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
             {-7.0f, 0.1f, -0.716814697f, 0.1f, 0},
             {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
@@ -146,6 +161,25 @@ TEST_F(FollowCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
             {NAN, NAN, 0.0f, 0.0f, 0},
         },
         [] {}, [this] { Update(); });
+}
+
+// A NaN mouse reading makes one frame NaN. The next frame, with finite input, writes
+// everything finite again: the camera position it starts from is NaN, and that distance
+// restarts the orbit from the pivot as a zero one does; the pitch, which the dynamic field
+// of view reads before its wrap, left the NaN frame level. With a pad in use the stick
+// step scales by that field of view in every frame.
+TEST_F(FollowCameraTest, AFrameOfNaNInputLeavesNothingNonFiniteBehind) {
+    UsePadStick(0, 0);
+    LoadCameraPlugin({"fFOV=70", "bDynamicFOV=1", "fRightStickVerticalSensitivity=1",
+                      "fRightStickHorizontalSensitivity=1"});
+    ExpectRecoveryFromANaNFrame([this] { Update(); });
+    // From heading 0 and pitch 0: heading 0 - 1 x 2.5 x 0.875 x 0.0025; R = 0.5 x sqrt 2 +
+    // 0.35; the look point one front (0, 1, 0) beyond, the front the NaN frame kept.
+    EXPECT_EQ(cam.pitch, 0.0f);
+    EXPECT_EQ(cam.heading, -0.00546875f);
+    EXPECT_EQ(cam.fov, 70.0f);
+    ExpectNear(cam.position, {11.057091f, 19.994219f, 5.75f}, 2e-5, "position");
+    ExpectNear(cam.lookPoint, {11.057091f, 20.994219f, 5.75f}, 2e-5, "look point");
 }
 
 // A sensitivity of 1e10 turns the heading to -218750000 in one frame (1 - 64 x 0.5 x

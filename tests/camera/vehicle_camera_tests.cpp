@@ -330,9 +330,14 @@ TEST_F(VehicleCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
     LoadCameraPlugin({"fFOV=70"});
     constexpr float Inf = INFINITY;
     // As the on-foot cameras (no float lies exactly on pi, so stepping only while above pi
-    // gives the same floats).
+    // gives the same floats), also for large angles up to 2^27 and beyond it.
     ExpectAnglesWrapped(
         {
+            {2000.0f, 1024.0f, 1.94331419f, -0.16019994f, 0},
+            {-100000.0f, 0.1f, 1.40434062f, 0.1f, 0},
+            {2097151.0f, 0.1f, -2.31060553f, 0.1f, 0},
+            {134217728.0f, 0.1f, -2.56060553f, 0.1f, 0},
+            {-134217744.0f, 0.1f, -2.56506371f, 0.1f, 1e-6},
             {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
             {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
             {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},
@@ -343,6 +348,17 @@ TEST_F(VehicleCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
             {NAN, -Inf, 0.0f, 0.0f, 0},
         },
         [this] { PoseCamera(); }, [this] { Update(); });
+}
+
+// A NaN mouse reading makes one frame NaN; the next frame, with finite input, writes
+// everything finite again, the aimed part of the fire truck included (it adds the front
+// the NaN frame left, which keeps the one before).
+TEST_F(VehicleCameraTest, AFrameOfNaNInputLeavesNothingNonFiniteBehind) {
+    UseModel(97);
+    LoadCameraPlugin({"fFOV=70", "bDynamicFOV=1", "bControlVehParts=1"});
+    ExpectRecoveryFromANaNFrame([this] { Update(); });
+    EXPECT_TRUE(std::isfinite(world.vehicle->partHeading)) << world.vehicle->partHeading;
+    EXPECT_TRUE(std::isfinite(world.vehicle->partElevation)) << world.vehicle->partElevation;
 }
 
 // The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera

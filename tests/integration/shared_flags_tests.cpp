@@ -1,6 +1,8 @@
 // The aim flags carried from one feature to another inside the loaded plug-in: the aiming
 // hook's decision reaches the on-foot camera, the predicates and the crosshair, and the
 // aiming camera's shoulder check reaches the crosshair.
+#include <cmath>
+
 #include "tests/aiming/aiming_scene.h"
 
 namespace {
@@ -15,7 +17,10 @@ class SharedFlagsTest : public AimingTest {
 protected:
     void SetUp() override {
         AimingTest::SetUp();
-        Start({"bProcess_FollowPed=1", "fFOV=70"});
+        StartWith({"bProcess_FollowPed=1", "fFOV=70"});
+    }
+    void StartWith(const std::vector<const char*>& settings) {
+        Start(settings);
         At<int32_t>(0x8F4364) = 640;  // screen width and height
         At<int32_t>(0x8F4368) = 480;
         At<float>(0x5F53C0) = 1.0f;   // HUD scale
@@ -105,6 +110,52 @@ TEST_F(SharedFlagsTest, ABlockedShoulderRefusesTheCrosshairBeforeTheHostIsAskedF
     EXPECT_FALSE(CrosshairDrawn());
     EXPECT_TRUE(GetPlayerVehicle::calls.empty());
     EXPECT_TRUE(GetPad::calls.empty());
+}
+
+// An fFOV of 180 or more is kept with bDynamicFOV on, whose rule makes 100 of it for the
+// follow camera; the aiming camera, which takes fFOV as it is, takes the game's 70.
+TEST_F(SharedFlagsTest, AFieldOfViewFrom180OnGivesTheAimingCameraTheGames70) {
+    StartWith({"bProcess_FollowPed=1", "fFOV=200", "bDynamicFOV=1"});
+    ReadyToAim();
+    Pass();
+    ASSERT_TRUE(Aiming());
+    OnFootCameraFrame();
+    EXPECT_EQ(Cam().fov, 70.0f);
+
+    PadAimHeld::answer = [](HostPad*) { return 0; };
+    Pass();
+    ASSERT_FALSE(Aiming());
+    OnFootCameraFrame();
+    EXPECT_EQ(Cam().fov, 100.0f);
+}
+
+// In the host's frame the aiming hook runs before the camera and turns the character by the
+// front the camera left. A NaN mouse reading in one frame makes the aiming camera's position
+// NaN, but not the front it leaves: the next frame's hook turns the character by a finite
+// heading, and that frame's camera writes everything finite again.
+TEST_F(SharedFlagsTest, AFrameOfNaNMouseInputReachesNeitherTheCharacterNorTheNextFrame) {
+    ReadyToAim();
+    AngleOfVector::answer = [](float x, float y) { return float(std::atan2(double(y), double(x))); };
+    auto frame = [this](float mouseX, float mouseY) {
+        At<float>(HostMouseDeltaXAddress) = mouseX;
+        At<float>(HostMouseDeltaYAddress) = mouseY;
+        Pass();
+        OnFootCameraFrame();
+    };
+    frame(0.0f, 0.0f);
+    frame(NAN, NAN);
+    EXPECT_TRUE(std::isnan(Cam().position.x));
+    frame(1.0f, 0.0f);
+    Pass();
+    ASSERT_TRUE(Aiming());
+    ASSERT_EQ(MatrixSetHeading::calls.size(), 4u);
+    for (const auto& call : MatrixSetHeading::calls)
+        EXPECT_TRUE(std::isfinite(std::get<1>(call))) << std::get<1>(call);
+    EXPECT_TRUE(std::isfinite(Player().aimValue));
+    for (const Vector3& v : {Cam().position, Cam().lookPoint, Cam().front, Cam().up, Cam().pivot})
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+            << v.x << " " << v.y << " " << v.z;
+    EXPECT_TRUE(std::isfinite(Cam().pitch) && std::isfinite(Cam().heading));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // kelvora-ini on a table of ini files: the record it prints and the warnings it gives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,10 +99,15 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
     const std::string horizontal = "fRightStickHorizontalSensitivity = 1\n";
     const Case cases[] = {
         {"fFOV = 0\n" + StickLines,
-         "line 1: fFOV = \"0\" is not between 0 and 180 degrees; the plug-in uses the game's 70 "
-         "degrees"},
-        {"fFOV = 180\n" + StickLines, "line 1: fFOV = \"180\" is not between 0 and 180"},
-        {"fFOV = -10\n" + StickLines, "line 1: fFOV = \"-10\" is not between 0 and 180"},
+         "line 1: fFOV = \"0\" is not above 0 degrees; the plug-in uses the game's 70 degrees"},
+        {"fFOV = -10\nbDynamicFOV = 1\n" + StickLines,
+         "line 1: fFOV = \"-10\" is not above 0 degrees; the plug-in uses the game's 70"},
+        {"fFOV = 180\n" + StickLines,
+         "line 1: fFOV = \"180\" is not below 180 degrees and bDynamicFOV is off; the plug-in "
+         "uses the game's 70 degrees"},
+        {"fFOV = 200\nbDynamicFOV = 1\n" + StickLines,
+         "line 1: fFOV = \"200\" is not below 180 degrees: with bDynamicFOV on the follow and "
+         "vehicle cameras use 100 degrees, the aiming camera the game's 70"},
         {"fFOV = wide\n" + StickLines,
          "line 1: fFOV = \"wide\" is not a number; the plug-in uses the game's 70 degrees"},
         {horizontal,
@@ -133,6 +142,10 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
         << fovRow;
     const Inspection narrow = Inspect("fFOV = 179.5\n" + StickLines);
     EXPECT_EQ(narrow.status, InspectClean) << narrow.output;
+    // Kept with bDynamicFOV on: the record shows the value the file gives.
+    const Inspection wide = Inspect("fFOV = 200\nbDynamicFOV = 1\n" + StickLines);
+    EXPECT_NE(wide.output.find("\nfFOV                               200 "), std::string::npos)
+        << wide.output;
 }
 
 TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
@@ -177,6 +190,62 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
     std::ostringstream report;
     EXPECT_EQ(RunInspector(2, messy, report, err), InspectWarnings);
     EXPECT_NE(report.str().find("reads as TRUE"), std::string::npos);
+}
+
+// The plug-in reads the first MiB; the inspector names the line from which on the rest is
+// ignored, the line that limit cuts included.
+TEST(Inspector, WarnsThatAFileBeyondOneMebibyteIsCut) {
+    std::string text;
+    while (text.size() < SettingsFileByteLimit - 64) text += "#" + std::string(62, '-') + "\n";
+    text += std::string(60, '#') + "\n";  // line 16384, ends 3 bytes short of the limit
+    text += "bEnable = 1\n";               // line 16385, cut by the limit
+    for (int i = 0; i < 100; ++i) text += "bTorsoFix = 1\n";
+    const Inspection inspection = Inspect(text + StickLines);
+    const std::string expected =
+        "warning: line 16385: the file is " + std::to_string(text.size() + StickLines.size()) +
+        " bytes long, more than the plug-in reads (1 MiB, 1048576 bytes): this line and all "
+        "after it, " + std::to_string(text.size() + StickLines.size() - (1048576 - 3)) +
+        " bytes, are ignored (a line cut by the limit is dropped whole)\n";
+    EXPECT_NE(inspection.output.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(CountWarnings(inspection.output), 3) << inspection.output;  // and both sticks
+    EXPECT_EQ(inspection.output.rfind("bEnable                            false        default", 0),
+              0u);
+
+    // A file of exactly the limit: no such warning.
+    EXPECT_EQ(Inspect(text.substr(0, SettingsFileByteLimit)).output.find("1 MiB"),
+              std::string::npos);
+}
+
+// 100 MB of short lines, inspected in a child process whose address space is held to 256 MB:
+// the inspector keeps only what the plug-in reads and counts the rest.
+TEST(Inspector, AHundredMegabyteFileIsInspectedInBoundedMemory) {
+    const std::string path = (std::filesystem::temp_directory_path() / "kelvora_huge.ini").string();
+    constexpr uint64_t Blocks = 1600;
+    std::string block;
+    while (block.size() < 65536) block += "a=1\n";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "bEnable=1\n";
+        for (uint64_t i = 0; i < Blocks; ++i) file << block;
+    }
+    const uint64_t fileBytes = 10 + Blocks * block.size();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit limit{256u << 20, 256u << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        std::ostringstream out, err;
+        const char* argv[] = {"kelvora-ini", path.c_str()};
+        const int status = RunInspector(2, argv, out, err);
+        const bool named = out.str().find("the file is " + std::to_string(fileBytes) +
+                                          " bytes long") != std::string::npos;
+        _exit(status == InspectWarnings && named ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(WIFEXITED(status)) << "the inspector did not end by itself: status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Inspector, NamesVirtualKeys) {

@@ -381,12 +381,21 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
     const std::string messy =
         "\xEF\xBB\xBF" "bEnable=1\nBENABLE=1\nbProcess_FollowPed = off\nfFOV = wide\n"
         "keyWalk = 12\nbEnable=0\n[Settings]\nModelID3 = 99999999999\n";
-    LoadPlugin(messy);
-    const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
-    const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
-    const std::vector<std::string> inspected = LinesStartingWith(InspectorOutput(iniPath), "warning: ");
-    EXPECT_GE(reported.size(), 7u);
-    EXPECT_EQ(reported, inspected);
+    // Beyond the 1 MiB the plug-in reads: the warning names the file's whole length.
+    std::string huge = "bEnable=1\n";
+    while (huge.size() < (size_t(1) << 20) + 5000) huge += "# a comment line that fills the file\n";
+    for (const std::string& text : {messy, huge}) {
+        SCOPED_TRACE(text.size());
+        plugin.reset();
+        ResetSeam();
+        LoadPlugin(text);
+        const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
+        const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
+        const std::vector<std::string> inspected =
+            LinesStartingWith(InspectorOutput(iniPath), "warning: ");
+        EXPECT_GE(reported.size(), text == messy ? 7u : 1u);
+        EXPECT_EQ(reported, inspected);
+    }
 }
 
 }  // namespace

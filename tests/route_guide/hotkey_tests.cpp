@@ -271,11 +271,21 @@ TYPED_TEST(HotkeyTest, ResetReturnsTheHostResultAndGoesBackToDefault) {
     EXPECT_EQ(this->Sounds(), 2u);
 }
 
-TYPED_TEST(HotkeyTest, ResetKeepsThePageKeyGuard) {
-    EXPECT_EQ(this->FrameWith(20000, {VK_NEXT}), ModeTexts[Safehouse]);
+// The host's clock starts again with the new or loaded game: after a reset the Page keys,
+// the change sound and the status text behave as after loading, however long the earlier
+// game had run.
+TYPED_TEST(HotkeyTest, ResetReturnsEveryTimeGuardToItsValueAtLoad) {
+    EXPECT_EQ(this->FrameWith(600000, {VK_NEXT}), ModeTexts[Safehouse]);
+    EXPECT_EQ(this->FrameWith(600300, {VK_MENU, VK_NUMPAD2}), ModeTexts[PayNSpray]);
+    ASSERT_EQ(this->Sounds(), 2u);
     this->Reset();
-    EXPECT_EQ(this->FrameWith(20300, {VK_NEXT}), "");
-    EXPECT_EQ(this->FrameWith(20301, {VK_NEXT}), ModeTexts[Safehouse]);
+    EXPECT_EQ(this->FrameWith(300, {VK_NEXT}), ModeTexts[Default]);
+    EXPECT_EQ(this->FrameWith(301, {VK_NEXT}), ModeTexts[Safehouse]);
+    EXPECT_EQ(this->Sounds(), 3u);
+    EXPECT_EQ(this->FrameWith(2300, {}), ModeTexts[Safehouse]);
+    EXPECT_EQ(this->FrameWith(2301, {}), "");
+    EXPECT_EQ(this->FrameWith(5000, {VK_PRIOR}), ModeTexts[Default]);
+    EXPECT_EQ(this->Sounds(), 4u);
 }
 
 }  // namespace

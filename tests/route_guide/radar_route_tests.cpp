@@ -308,6 +308,56 @@ TYPED_TEST(RouteTest, WidthIs1400OverTheHostDivisor) {
     }
 }
 
+// 1400 over a divisor of 0, -0 or one too small to divide by is no width: no band in that
+// frame (rather than quads with infinite corners), and the band is back in the next.
+TYPED_TEST(RouteTest, ADivisorTooSmallToDivideByDrawsNoBandThatFrame) {
+    using Host = TypeParam;
+    struct Case {
+        float divisor;
+        bool drawn;
+    };
+    // 1400 / 4e-36 = 3.5e38 lies beyond the largest float; 1400 / 5e-36 = 2.8e38 does not.
+    const Case cases[] = {{0.0f, false},   {-0.0f, false}, {1e-45f, false}, {4e-36f, false},
+                          {-4e-36f, false}, {NAN, false},   {5e-36f, true},  {350.0f, true}};
+    this->UseBlip();
+    this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.divisor);
+        At<float>(Host::RouteWidthDivisor) = c.divisor;
+        this->Forget();
+        const SiteResult result = this->Frame();
+        EXPECT_EQ(result.fpuDepthChange(), 0);
+        EXPECT_EQ(this->quads.size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(Host::DrawStateSet::calls.size(), c.drawn ? 1u : 0u);
+        for (const Quad& quad : this->quads)
+            for (float corner : quad.corners) EXPECT_TRUE(std::isfinite(corner));
+    }
+}
+
+// The host's depth is asked for before its draw context is looked up: the route quad is
+// built at the depth of the context the pointer names after the query.
+TYPED_TEST(RouteTest, TheQuadDepthIsQueriedBeforeTheDrawContextIsRead) {
+    using Host = TypeParam;
+    static constexpr uint32_t LaterContext = GuideHostTest<Host>::DrawContextAt + 0x40;
+    At<float>(LaterContext + 24) = 3.0f;
+    Host::QuadDepthQuery::answer = [] {
+        At<uint32_t>(Host::DrawContextPointer) = LaterContext;
+        return GuideHostTest<Host>::QueriedDepth;
+    };
+    std::vector<float> depths;
+    Host::QuadSetup::answer = [&depths](float, float, float, float, float, float, float, float,
+                                        const Colour*, const Colour*, const Colour*,
+                                        const Colour*) {
+        depths.push_back(At<float>(At<uint32_t>(Host::DrawContextPointer) + 24));
+    };
+    this->UseBlip();
+    this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
+    this->Frame();
+    EXPECT_EQ(depths, std::vector<float>{this->QueriedDepth + this->DepthOffsetValue});
+    EXPECT_EQ(At<float>(LaterContext + 24), this->QueriedDepth);
+    EXPECT_EQ(At<float>(this->DrawContextAt + 24), this->ContextDepth);
+}
+
 TYPED_TEST(RouteTest, RouteQuadsAreBuiltInFrontAndSubmittedAtTheHostDepth) {
     using Host = TypeParam;
     this->UseBlip();
@@ -353,6 +403,9 @@ TYPED_TEST(RouteTest, MarkerOnlyStrictlyInsideTheRadarDisc) {
         {{-0.99f, 0.0f}, true, {221.0f, 240.0f}},
         // The 32-bit sum rounds up to 1.0 from an exact 0.99999999997.
         {{0.893599927f, 0.448864311f}, false, {}},
+        // Not within the disc: a NaN position has no marker.
+        {{NAN, 0.0f}, false, {}},
+        {{0.0f, NAN}, false, {}},
     };
     this->SelectMode(Hospital);  // area 1: (1144.25, -596.875, 14.9144)
     this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});

@@ -76,12 +76,24 @@ TEST(SettingsGrammar, LineEndsCrLfLoneCrAndCtrlZ) {
     EXPECT_EQ(crlf.entries[1].value, "2");
     EXPECT_EQ(crlf.entries[1].lineNumber, 2);
 
-    // A CR not followed by LF is an ordinary character.
+    // A CR not followed by LF is an ordinary character inside a value.
     const SettingsFile loneCr = ParseSettingsText("a=1\rb=2");
     ASSERT_EQ(loneCr.entries.size(), 1u);
     EXPECT_EQ(loneCr.entries[0].value, "1\rb=2");
-    // Also as the file's last byte: the value is "0\r", which is not a false spelling.
-    EXPECT_TRUE(Load("bEnable=0\r").bEnable);
+    // At the end of a value CRs are line-end noise, stripped with the blanks: a file
+    // converted twice (CR CR LF), or a lone CR as the file's last byte, reads as intended.
+    EXPECT_FALSE(Load("bEnable=0\r").bEnable);
+    const SettingsRecord twice = Load("bEnable = 1\r\r\nbDynamicFOV = 0\r\r\n"
+                                      "bForceAutoAim = 0 \r\t\r\r\nkeyWalk = 0x12\r\r\n");
+    EXPECT_TRUE(twice.bEnable);
+    EXPECT_FALSE(twice.bDynamicFOV);
+    EXPECT_FALSE(twice.bForceAutoAim);
+    EXPECT_EQ(twice.keyWalk, "0x12");
+    const SettingsFile crs = ParseSettingsText("a = \"x\"\r\r\r\nb = \r\r\n");
+    ASSERT_EQ(crs.entries.size(), 2u);
+    EXPECT_EQ(crs.entries[0].value, "\"x\"");
+    EXPECT_TRUE(crs.entries[0].quoted);
+    EXPECT_EQ(crs.entries[1].value, "");
 
     // Text mode ends the file at a Ctrl-Z byte.
     EXPECT_EQ(ParseSettingsText("a=1\n\x1A" "b=2\n").entries.size(), 1u);
@@ -135,7 +147,7 @@ TEST(SettingsConversions, FloatsTakeTheLongestNumberAtTheStart) {
         {"abc", 0.0f, 70.0f},         {"-2.25", -2.25f, 70.0f},     {"  3", 3.0f, 3.0f},
         {"1e3", 1000.0f, 70.0f},      {"1e99", 0.0f, 70.0f},        {"\"2\"", 0.0f, 70.0f},
         {"0", 0.0f, 70.0f},           {"180", 180.0f, 70.0f},       {"179.5", 179.5f, 179.5f},
-        {"1e-3", 0.001f, 0.001f},     {"", 0.0f, 70.0f},
+        {"1e-3", 0.001f, 0.001f},     {"", 0.0f, 70.0f},            {"200", 200.0f, 70.0f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Load(std::string("fRightStickVerticalSensitivity = ") + c.value)
@@ -144,6 +156,24 @@ TEST(SettingsConversions, FloatsTakeTheLongestNumberAtTheStart) {
             << c.value;
         EXPECT_EQ(Load(std::string("fFOV = ") + c.value).fFOV, c.fieldOfView) << c.value;
     }
+}
+
+// bDynamicFOV gives 100 for every fFOV of 100 or more, so with it on an fFOV of 180 or more
+// is kept; missing, unreadable and not above 0 are replaced whatever it says.
+TEST(SettingsConversions, FieldOfViewFrom180OnIsKeptOnlyWithDynamicFieldOfView) {
+    struct Case {
+        const char* lines;
+        float fieldOfView;
+    };
+    const Case cases[] = {
+        {"fFOV = 200\nbDynamicFOV = 1", 200.0f}, {"fFOV = 180\nbDynamicFOV = 1", 180.0f},
+        {"fFOV = 1e30\nbDynamicFOV = 1", 1e30f}, {"fFOV = 200\nbDynamicFOV = 0", 70.0f},
+        {"fFOV = 180", 70.0f},                    {"fFOV = 179.5\nbDynamicFOV = 0", 179.5f},
+        {"fFOV = 0\nbDynamicFOV = 1", 70.0f},    {"fFOV = -200\nbDynamicFOV = 1", 70.0f},
+        {"fFOV = wide\nbDynamicFOV = 1", 70.0f}, {"bDynamicFOV = 1", 70.0f},
+        {"fFOV = 85\nbDynamicFOV = 1", 85.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Load(c.lines).fFOV, c.fieldOfView) << c.lines;
 }
 
 TEST(SettingsConversions, IntegersFallBackToOne) {
@@ -248,14 +278,58 @@ TEST(SettingsFileReading, ReadsRealFilesAndToleratesBadOnes) {
     std::filesystem::create_directories(directory);
     EXPECT_TRUE(ReadSettingsFile(directory.string().c_str()).entries.empty());
 
+    // Only the first MiB is read: the line of a million x that the limit cuts is dropped
+    // whole, and the lines after it are never seen.
     std::string big = "bEnable=1\n" + std::string(1 << 20, 'x') + "\n";
-    for (int i = 0; i < 5000; ++i) big += "bEnable=0\n";
+    for (int i = 0; i < 5000; ++i) big += "bProcess_FollowPed=1\n";
     const std::string bigPath = WriteTemporary("kelvora_big.ini", big);
     SettingsFile bigFile = ReadSettingsFile(bigPath.c_str());
-    EXPECT_EQ(bigFile.entries.size(), 5002u);
+    EXPECT_EQ(bigFile.entries.size(), 1u);
     record = SettingsRecord{};
     ApplySettingsFile(bigFile, record);
     EXPECT_TRUE(record.bEnable);
+    EXPECT_FALSE(record.bProcess_FollowPed);
+}
+
+// Filler comment lines of 64 bytes up to `bytes` (a multiple of 64).
+std::string CommentLines(size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "#" + std::string(62, '-') + "\n";
+    return text;
+}
+
+TEST(SettingsFileReading, OneMebibyteIsReadAndTheLineItCutsIsDropped) {
+    constexpr size_t Limit = 1 << 20;
+    ASSERT_EQ(SettingsFileByteLimit, Limit);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool enabled;  // the bEnable=1 line was read
+    };
+    const std::string line = "bEnable=1\n";
+    const Case cases[] = {
+        // The line's LF is the limit's last byte: read.
+        {"ends at the limit", CommentLines(Limit - 64) + std::string(53, '#') + "\n" + line +
+                                  "bProcess_FollowPed=1\n", true},
+        // Its LF is the first byte beyond: cut, dropped whole.
+        {"LF beyond", CommentLines(Limit - 64) + std::string(54, '#') + "\n" + line, false},
+        {"starts beyond", CommentLines(Limit) + line, false},
+        // A file of exactly the limit: the last line counts without its LF.
+        {"exactly the limit", CommentLines(Limit - 64) + std::string(54, '#') + "\nbEnable=1",
+         true},
+        {"one byte more", CommentLines(Limit - 64) + std::string(54, '#') + "\nbEnable=1 ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Load(c.text).bEnable, c.enabled);
+        SettingsFile file = ReadSettingsFile(WriteTemporary("kelvora_limit.ini", c.text).c_str());
+        SettingsRecord record{};
+        ApplySettingsFile(file, record);
+        EXPECT_EQ(record.bEnable, c.enabled);
+        EXPECT_FALSE(record.bProcess_FollowPed);
+    }
+    // Nothing within the first MiB ends a line: nothing is read.
+    EXPECT_TRUE(ParseSettingsText("bEnable=1 " + std::string(Limit, 'x')).entries.empty());
 }
 
 }  // namespace

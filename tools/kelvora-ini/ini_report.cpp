@@ -5,7 +5,11 @@
 #include "camera_plugin/startup/settings_description.h"
 
 int InspectSettingsText(std::string_view text, std::ostream& out) {
-    const SettingsDescription description = DescribeSettings(text);
+    return InspectSettingsText(text, text.size(), out);
+}
+
+int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out) {
+    const SettingsDescription description = DescribeSettings(text, fileBytes);
     for (const SettingDescription& setting : description.settings) {
         const std::string where =
             setting.line > 0 ? "line " + std::to_string(setting.line) : "default";
@@ -32,7 +36,8 @@ int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostr
         "reads (with the key you probably meant), keys given twice (the first one wins), values\n"
         "such as No, off or 0.0 that read as true, numbers that did not convert, a byte-order\n"
         "mark that hides the first key, a keyWalk that gives no walk key, an fFOV the plug-in\n"
-        "replaces by the game's 70 degrees and a right-stick sensitivity that is missing or 0.\n"
+        "replaces by the game's 70 degrees, a right-stick sensitivity that is missing or 0, and\n"
+        "a file longer than the 1 MiB the plug-in reads.\n"
         "\n"
         "Exit status: 0 nothing to warn about, 1 warnings, 2 the file cannot be read.\n";
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
@@ -48,10 +53,15 @@ int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostr
         err << "kelvora-ini: cannot open " << argv[1] << "\n";
         return InspectUnreadable;
     }
+    // The plug-in's share of the file, then the rest only counted: a file of any size is
+    // inspected in bounded memory.
     std::string text;
-    char buffer[4096];
+    ReadSettingsStart(file, text);
+    uint64_t fileBytes = text.size();
+    char buffer[65536];
     size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    while (std::ferror(file) == 0 && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        fileBytes += count;
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
@@ -59,5 +69,5 @@ int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostr
         return InspectUnreadable;
     }
     out << argv[1] << "\n";
-    return InspectSettingsText(text, out);
+    return InspectSettingsText(text, fileBytes, out);
 }

@@ -2,6 +2,7 @@
 // what the plug-in will make of it.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ constexpr int InspectUnreadable = 2;
 // from or "default") and a warning for each surprising line. Returns InspectClean or
 // InspectWarnings.
 int InspectSettingsText(std::string_view text, std::ostream& out);
+// The same for a file of fileBytes of which text holds the start (see DescribeSettings).
+int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out);
 
 // The command line: kelvora-ini [--help] FILE.
 int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
