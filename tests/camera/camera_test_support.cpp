@@ -18,6 +18,9 @@ std::string IniWithCameras(std::initializer_list<const char*> lines) {
 
 void CameraTest::SetUp() {
     KelvoraTest::SetUp();
+    wallsAlong.clear();
+    hitsFromStart.clear();
+    sightCalls.clear();
     camera.zoomStep = 2.0f;
     camera.extraOrbitRadius = 0.1f;
     camera.mouseSensitivityX = 0.0025f;

@@ -3,14 +3,12 @@
 namespace sim::kelvora {
 
 void PlaceAllHostDoubles() {
-    PlaceAll<GetPlayerCharacter, GetPlayerVehicle, GetPlayerHeading, AngleOfVector,
-             NormaliseVector, TransformPoint, LineOfSight, SetNearClip, CamPivotRoutine,
-             CameraAimValue, CameraStep, MatrixAttach, MatrixSetRotateZ, MatrixSetHeading,
-             MatrixUpdate, MatrixRelease, CharacterPreTurn, CharacterAimPose, CharacterAimEndA,
-             CharacterAimEndB, CharacterReleaseLock, CharacterAcquireLock, CharacterUpdateStep,
-             PadRightStickX, PadRightStickY, PadWalkAxisA, PadWalkAxisB, PadFireHeld,
-             PadFirePressed, PadAimBlockA, PadAimHeld, PadAimBlockB, PadLockRequestA,
-             PadLockRequestB, GetPad, QuadSetupFromRect, DrawStateSet, SubmitVertices2D>();
+    ForEachHostDouble([]<class... Fakes>() { PlaceAll<Fakes...>(); });
+}
+
+void ClearHostDoubleCalls() {
+    ForEachHostDouble([]<class... Fakes>() { (Fakes::calls.clear(), ...); });
+    CallLog().clear();
 }
 
 HostWorld BuildHostWorld() {
