@@ -70,6 +70,11 @@ protected:
         SimHostTest::SetUp();
         Host::PoseAsBuild();
         Host::PlaceAllDoubles();
+        Forget();
+        routeNodes.clear();
+        reportedCount = 0;
+        for (auto& pool : objectsByHandle) pool.clear();
+        blipColour = 0;
         BuildScene();
     }
     void TearDown() override {
