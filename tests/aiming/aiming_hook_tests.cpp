@@ -612,11 +612,16 @@ TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrit
         Pass();
         EXPECT_EQ(CameraStep::calls.size(), 1u);
         EXPECT_FALSE(Aiming());
-        for (size_t calls : {CharacterReleaseLock::calls.size(), CharacterAcquireLock::calls.size(),
-                             CharacterPreTurn::calls.size(), MatrixSetHeading::calls.size(),
-                             MatrixUpdate::calls.size(), CharacterAimPose::calls.size(),
-                             CharacterAimEndA::calls.size(), CharacterAimEndB::calls.size()})
-            EXPECT_EQ(calls, 0u);
+        const std::pair<const char*, size_t> routines[] = {
+            {"HostCharacterReleaseLock", CharacterReleaseLock::calls.size()},
+            {"HostCharacterAcquireLock", CharacterAcquireLock::calls.size()},
+            {"HostCharacterPreTurn", CharacterPreTurn::calls.size()},
+            {"HostMatrixSetHeading", MatrixSetHeading::calls.size()},
+            {"HostMatrixUpdate", MatrixUpdate::calls.size()},
+            {"HostCharacterAimPose", CharacterAimPose::calls.size()},
+            {"HostCharacterAimEndA", CharacterAimEndA::calls.size()},
+            {"HostCharacterAimEndB", CharacterAimEndB::calls.size()}};
+        for (const auto& [routine, calls] : routines) EXPECT_EQ(calls, 0u) << routine;
         EXPECT_EQ(HostCamera().crosshairX, 0.5f);
         EXPECT_EQ(Seam().protectCalls.size(), 6u);
     }

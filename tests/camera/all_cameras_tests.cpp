@@ -24,9 +24,10 @@ TYPED_TEST_SUITE(AllCamerasTest, Cameras, CameraName);
 
 // An angle before the update and what its wrap leaves of it. Each row's expected float comes
 // from running the loop of single steps as described (each step of 2 pi taken in double and
-// stored as a float) in Python, step by step: up to 2^27, the last float from which a step
-// still changes the angle, exactly (tolerance 0). From the next float on that loop never
-// ends, and the angle is taken to the real pi's remainder (within the tolerance).
+// stored as a float) step by step in Python (tools/math/angle_wrap_steps.py): up to 2^27,
+// the last float from which a step still changes the angle, exactly (tolerance 0). From the
+// next float on that loop never ends, and the angle is taken to the real pi's remainder
+// (within the tolerance; worked with mpmath).
 struct WrapRow {
     float angle, wrapped;
     double tolerance;

@@ -123,9 +123,6 @@ struct ExpectedFrame {
 };
 void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame);
 
-// Every angle, distance and vector an update writes into the record is finite.
-void ExpectWrittenFieldsFinite(const HostCamRecord& cam);
-
 // Component-wise closeness with a message naming the field.
 void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance,
                 const char* what);

@@ -153,10 +153,7 @@ TEST_F(SharedFlagsTest, AFrameOfNaNMouseInputReachesNeitherTheCharacterNorTheNex
     for (const auto& call : MatrixSetHeading::calls)
         EXPECT_TRUE(std::isfinite(std::get<1>(call))) << std::get<1>(call);
     EXPECT_TRUE(std::isfinite(Player().aimValue));
-    for (const Vector3& v : {Cam().position, Cam().lookPoint, Cam().front, Cam().up, Cam().pivot})
-        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
-            << v.x << " " << v.y << " " << v.z;
-    EXPECT_TRUE(std::isfinite(Cam().pitch) && std::isfinite(Cam().heading));
+    ExpectWrittenFieldsFinite(Cam());
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ struct HostWorld {
 // GetPlayerCharacter with it (place the doubles first).
 HostWorld BuildHostWorld();
 
+// Every angle, distance and vector a camera update writes into the record is finite
+// (failures name the field).
+void ExpectWrittenFieldsFinite(const HostCamRecord& cam);
+
 // The camera plug-in loaded into a host posing as build 1.0, the doubles placed.
 class KelvoraTest : public SimHostTest {
 protected:
