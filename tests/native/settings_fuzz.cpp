@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsRecord record{};
     ApplySettingsFile(file, record);
     for (size_t i = 0; i < std::size(BoolSettings); ++i) {
-        const bool expected = firsts[i] != nullptr && !firsts[i]->value.empty() &&
-                              !IsFalseSpelling(firsts[i]->value);
+        const bool expected =
+            firsts[i] != nullptr && !firsts[i]->value.empty() && !IsFalseSpelling(firsts[i]->value);
         if (record.*BoolSettings[i].field != expected)
             Broken("the record takes a key's first occurrence", BoolSettings[i].key);
     }

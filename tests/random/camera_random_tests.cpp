@@ -57,8 +57,8 @@ constexpr uint32_t SiteObjectAt = ScratchData + 0x4B00;  // `this` of sites that
 constexpr uint32_t OtherPadAt = ScratchData + 0x4C00;
 
 constexpr int EntityCount = 5;  // the player, a second character, two vehicles, another
-constexpr uint32_t EntityAt[EntityCount] = {PlayerAt, SecondCharacterAt, VehicleAt[0],
-                                            VehicleAt[1], OtherEntityAt};
+constexpr uint32_t EntityAt[EntityCount] = {PlayerAt, SecondCharacterAt, VehicleAt[0], VehicleAt[1],
+                                            OtherEntityAt};
 static_assert(sizeof(HostCharacter) <= 0x1000 && sizeof(HostVehicle) <= 0x1000);
 static_assert(sizeof(HostModelInfo) <= 0x40 && sizeof(HostColModel) <= 0x40);
 
@@ -83,10 +83,25 @@ uint8_t& FocusIndex() { return At<uint8_t>(HostPlayerIndexAddress); }
 // ---------------------------------------------------------------------------------------
 
 enum Entry : int {
-    AimingHookEntry, FollowEntry, AimEntry, OtherFlagEntry, VehicleEntry, CrosshairEntry,
-    PlayerUpdateEntry, AimGuardEntry, TorsoEntry, FireHeldEntry, FirePressedEntry,
-    StickXEntry, StickYEntry, WalkAEntry, WalkBEntry, RotationEntry, AimPredicateEntry,
-    NoOperationEntry, EntryKinds
+    AimingHookEntry,
+    FollowEntry,
+    AimEntry,
+    OtherFlagEntry,
+    VehicleEntry,
+    CrosshairEntry,
+    PlayerUpdateEntry,
+    AimGuardEntry,
+    TorsoEntry,
+    FireHeldEntry,
+    FirePressedEntry,
+    StickXEntry,
+    StickYEntry,
+    WalkAEntry,
+    WalkBEntry,
+    RotationEntry,
+    AimPredicateEntry,
+    NoOperationEntry,
+    EntryKinds
 };
 constexpr const char* EntryNames[EntryKinds] = {
     "aiming hook (0x46D500)",
@@ -167,9 +182,8 @@ struct Episode {
     int stepCount = 0;
     FrameStart start{};
     // Sites the settings installed.
-    bool onFoot = false, vehicle = false, crosshair = false, playerUpdate = false,
-         aimGuard = false, torso = false, fire = false, stick = false, walk = false,
-         predicates = false;
+    bool onFoot = false, vehicle = false, crosshair = false, playerUpdate = false, aimGuard = false,
+         torso = false, fire = false, stick = false, walk = false, predicates = false;
 };
 
 Episode* episode = nullptr;  // the running one, read by the doubles and the describer
@@ -211,7 +225,9 @@ void PutNear(Vector3& v, const Vector3& around, float spread) {
         if (!InRange(*out[i], World)) episode->wild.Note(*out[i], World);
     }
 }
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 // Camera state a wild frame may leave behind and the next frames start from. Beyond about
 // 1e19 squares overflow, which the cameras leave as described: from such a position the
 // next frame may hand the host an infinite length (its output is finite all the same).
@@ -240,8 +256,8 @@ float AnyAngle() {
 
 // Walk key texts (the code is 0 for the first few: too short or not hexadecimal).
 constexpr const char* WalkTexts[] = {
-    "", "12", "0x", "0x0", "0xZZ", "0x12", "VKA4", "\"0x10\"", "0xFFFFFFFF", "0x-5",
-    "zz1F", "0X80000000", "0x0x41", "\"12\"", "0x7FFFFFFF", "0x12 # walk"};
+    "",           "12",   "0x",   "0x0",        "0xZZ",   "0x12",   "VKA4",       "\"0x10\"",
+    "0xFFFFFFFF", "0x-5", "zz1F", "0X80000000", "0x0x41", "\"12\"", "0x7FFFFFFF", "0x12 # walk"};
 // The codes those texts give, and a few more, for the key states.
 constexpr int WalkCodes[] = {0x12, 0xA4, 0x10, -1, -5, 0x1F, INT32_MIN, 0x41, INT32_MAX, 0};
 
@@ -282,18 +298,16 @@ std::string SensitivityText(bool& usable) {
             usable = false;
             return FloatText(R().Pick(Huge));
         }
-        case 1:
-            return R().Pick(Texts);
-        default:
-            return FloatText(R().Pick(Plain));
+        case 1: return R().Pick(Texts);
+        default: return FloatText(R().Pick(Plain));
     }
 }
 
 // fFOV over and beyond its range: the plug-in takes the game's 70 where it cannot use it.
 std::string FieldOfViewText() {
-    static constexpr float Values[] = {70.0f, 0.0f, -0.0f, -10.0f, 1e-45f, 179.99f, 180.0f,
-                                       200.0f, 1000.0f, 1e30f, 3.4028235e38f, 100.0f, 99.99f,
-                                       45.0f, 5.0f};
+    static constexpr float Values[] = {70.0f,         0.0f,   -0.0f,  -10.0f,  1e-45f,
+                                       179.99f,       180.0f, 200.0f, 1000.0f, 1e30f,
+                                       3.4028235e38f, 100.0f, 99.99f, 45.0f,   5.0f};
     static constexpr const char* Texts[] = {"abc", "nan", "70 degrees", "1e39", "-inf"};
     return R().Chance(0.2) ? std::string(R().Pick(Texts)) : FloatText(R().Pick(Values));
 }
@@ -303,7 +317,7 @@ std::string ModelText() {
         case 0: return std::to_string(episode->models[R().Below(4)]);
         case 1: return R().Chance(0.5) ? "97" : "122";
         case 2: {
-            static constexpr const char* Odd[] = {"-1", "0", "2147483647", "-2147483648",
+            static constexpr const char* Odd[] = {"-1",  "0",           "2147483647", "-2147483648",
                                                   "abc", "99999999999", "0x61"};
             return R().Pick(Odd);
         }
@@ -316,7 +330,9 @@ std::string GenerateSettings() {
     bool usable = true;
     std::string lines[40];
     int count = 0;
-    auto add = [&](const char* key, const std::string& value) { lines[count++] = SettingsLine(key, value); };
+    auto add = [&](const char* key, const std::string& value) {
+        lines[count++] = SettingsLine(key, value);
+    };
     add("bEnable", BoolText(0.97));
     add("bProcess_FollowPed", BoolText(0.85));
     add("bProcess_FollowVeh", BoolText(0.85));
@@ -360,7 +376,10 @@ void PutPlacement(HostMatrix& m, const Vector3& around, float spread) {
     switch (R().Below(8)) {
         case 0: m.forward = {0.0f, 0.0f, 1.0f}; break;  // facing straight up: no heading
         case 1: PutVector(m.forward, 1.0f); break;
-        case 2: PutVector(m.right, 2.0f); PutVector(m.up, 2.0f); break;
+        case 2:
+            PutVector(m.right, 2.0f);
+            PutVector(m.up, 2.0f);
+            break;
         default: break;
     }
     PutNear(m.position, around, spread);
@@ -395,14 +414,14 @@ void PointModelTable() {
     for (int i = 0; i < EntityCount; ++i) {
         HostModelInfo& info = At<HostModelInfo>(ModelInfosAt + 0x40 * uint32_t(i));
         info.colModel = &Box(i);
-        At<HostModelInfo*>(HostModelInfoTableAddress + 4 * uint32_t(uint16_t(Entity(i)->modelIndex))) =
-            &info;
+        At<HostModelInfo*>(HostModelInfoTableAddress +
+                           4 * uint32_t(uint16_t(Entity(i)->modelIndex))) = &info;
     }
 }
 
 void PutCharacter(int i, const Vector3& around) {
-    static constexpr int32_t States[] = {0, 1, 12, 16, 17, 18, 21, 22, 23, 24, 25, 32,
-                                         34, 35, 40, 44, 45, -1, INT32_MIN, INT32_MAX};
+    static constexpr int32_t States[] = {0,  1,  12, 16, 17, 18, 21, 22, 23,        24,
+                                         25, 32, 34, 35, 40, 44, 45, -1, INT32_MIN, INT32_MAX};
     HostCharacter& c = Character(i);
     PutPlacement(c.entity.placement, around, 40.0f);
     c.entity.typeAndStatus = uint8_t(R().Bits());
@@ -465,8 +484,10 @@ void PutCarriedCamState() {
     cam.pitch = R().Chance(0.3) ? AnyAngle() : CleanFloat(R(), 2.0f);
     cam.heading = AnyAngle();
     if (episode->wildFrame && R().Chance(0.5)) {
-        const std::pair<float*, float> fields[] = {{&cam.position.x, World}, {&cam.position.z, World},
-                                                   {&cam.front.y, 1.0f}, {&cam.pitch, 2.0f},
+        const std::pair<float*, float> fields[] = {{&cam.position.x, World},
+                                                   {&cam.position.z, World},
+                                                   {&cam.front.y, 1.0f},
+                                                   {&cam.pitch, 2.0f},
                                                    {&cam.heading, 10.0f}};
         const auto& [field, range] = fields[R().Below(5)];
         *field = WildFloat(R());
@@ -531,7 +552,9 @@ void PutAnswers() {
         if (R().Chance(0.5)) return int32_t(0);
         return R().Chance(0.8) ? R().Between(-128, 127) : AnyInt(R());
     };
-    auto query = [&](double zero) { return R().Chance(zero) ? 0 : R().Chance(0.5) ? 1 : AnyInt(R()); };
+    auto query = [&](double zero) {
+        return R().Chance(zero) ? 0 : R().Chance(0.5) ? 1 : AnyInt(R());
+    };
     a.stickX = stick();
     a.stickY = stick();
     a.walkA = AnyInt(R());
@@ -605,8 +628,8 @@ void PutRecords() {
 
 void PutKeys() {
     for (int code : WalkCodes) {
-        static constexpr int16_t States[] = {0, 0, int16_t(0x8000), int16_t(0xFF80), 1,
-                                             int16_t(0x7FFF)};
+        static constexpr int16_t States[] = {
+            0, 0, int16_t(0x8000), int16_t(0xFF80), 1, int16_t(0x7FFF)};
         Seam().keyStates[code] = R().Pick(States);
     }
 }
@@ -662,13 +685,15 @@ void GenerateFrame(bool first) {
     if (now(0.15)) PutCameraObject();
     if (now(0.05)) PutRequests();
     if (now(0.3)) PutCamRecordBytes();
-    if (now(0.3)) PutCharacter(0, R().Chance(0.9) ? Player().entity.placement.position
-                                                  : Vector3{0.0f, 0.0f, 0.0f});
+    if (now(0.3))
+        PutCharacter(
+            0, R().Chance(0.9) ? Player().entity.placement.position : Vector3{0.0f, 0.0f, 0.0f});
     if (now(0.1)) PutCharacter(1, Player().entity.placement.position);
     if (now(0.1)) PutOtherEntity();
     for (int i = 0; i < 2; ++i)
-        if (now(0.15)) PutVehicle(i, R().Chance(0.5) ? Player().entity.placement.position
-                                                     : Vehicle(i).entity.placement.position);
+        if (now(0.15))
+            PutVehicle(i, R().Chance(0.5) ? Player().entity.placement.position
+                                          : Vehicle(i).entity.placement.position);
     for (int i = 0; i < EntityCount; ++i)
         if (now(0.05) || (e.wildBox[i] && R().Chance(0.6))) PutBox(i);
     PointModelTable();
@@ -687,7 +712,8 @@ void GenerateFrame(bool first) {
 // carried over are.
 void Handed(const char* what, float value) {
     if (episode->fullyClean && !std::isfinite(value))
-        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what, double(value));
+        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what,
+                    double(value));
 }
 void Handed(const char* what, const Vector3& v) {
     Handed(what, v.x);
@@ -718,8 +744,8 @@ void ExpectWrittenFinite(const char* what, const Vector3& v) {
 }
 
 bool CamFieldsFinite(const HostCamRecord& cam) {
-    for (float value : {cam.pitch, cam.heading, cam.fov, cam.orbitDistance, cam.distanceA,
-                        cam.distanceB})
+    for (float value :
+         {cam.pitch, cam.heading, cam.fov, cam.orbitDistance, cam.distanceA, cam.distanceB})
         if (!std::isfinite(value)) return false;
     for (const Vector3& v : {cam.pivot, cam.front, cam.position, cam.lookPoint, cam.up})
         if (!Finite(v)) return false;
@@ -736,8 +762,10 @@ void ExpectCleanFrameWroteFinite() {
             {"cam distance 0x7C", cam.distanceA},  {"cam distance 0x8C", cam.distanceB}};
         for (const auto& [name, value] : scalars) ExpectWrittenFinite(name, value);
         const std::pair<const char*, Vector3> vectors[] = {
-            {"cam pivot (0xF8)", cam.pivot},          {"cam front (0x140)", cam.front},
-            {"cam position (0x14C)", cam.position},   {"cam look point (0x158)", cam.lookPoint},
+            {"cam pivot (0xF8)", cam.pivot},
+            {"cam front (0x140)", cam.front},
+            {"cam position (0x14C)", cam.position},
+            {"cam look point (0x158)", cam.lookPoint},
             {"cam up (0x164)", cam.up}};
         for (const auto& [name, value] : vectors) ExpectWrittenFinite(name, value);
     }
@@ -776,10 +804,10 @@ void EnterOnFoot(bool nested) {
     // The host may pass any of its cam records; the plug-in updates the first.
     const uint32_t hostCam = Addr(&HostCamera().cams[R().Below(HostCamRecordCount)]);
     const int before = e.nearClipCalls;
-    const SiteResult result = EnterHostSite(
-        ct::OnFootSite, hostCam,
-        {TargetPointAt, Bits(e.targetHeading), Bits(e.answers.fromTheSite[0]),
-         Bits(e.answers.fromTheSite[1])});
+    const SiteResult result =
+        EnterHostSite(ct::OnFootSite, hostCam,
+                      {TargetPointAt, Bits(e.targetHeading), Bits(e.answers.fromTheSite[0]),
+                       Bits(e.answers.fromTheSite[1])});
     ExpectSiteReturn("the on-foot dispatch", result, 16);
     if (e.nearClipCalls != before) e.cameraRan = true;
 }
@@ -789,10 +817,10 @@ void EnterVehicle(bool nested) {
     const uint32_t site = R().Pick(ct::VehicleSites);
     Log(VehicleEntry, site, nested);
     const int before = e.nearClipCalls;
-    const SiteResult result = EnterHostSite(
-        site, Addr(&HostCamera().cams[R().Below(HostCamRecordCount)]),
-        {TargetPointAt, Bits(e.targetHeading), Bits(e.answers.fromTheSite[0]),
-         Bits(e.answers.fromTheSite[1])});
+    const SiteResult result =
+        EnterHostSite(site, Addr(&HostCamera().cams[R().Below(HostCamRecordCount)]),
+                      {TargetPointAt, Bits(e.targetHeading), Bits(e.answers.fromTheSite[0]),
+                       Bits(e.answers.fromTheSite[1])});
     ExpectSiteReturn("a vehicle camera entry", result, 16);
     if (e.nearClipCalls != before) e.cameraRan = e.vehicleCameraRan = true;
 }
@@ -820,9 +848,10 @@ bool SightAnswer(const Vector3* start, const Vector3* end, HostColPoint* hit,
     switch (R().Below(5)) {
         case 0: hit->position = a; break;
         case 1: hit->position = b; break;
-        case 2: hit->position = {a.x + CleanFloat(R(), 20.0f), a.y + CleanFloat(R(), 20.0f),
-                                 a.z + CleanFloat(R(), 20.0f)};
-                break;  // off the segment
+        case 2:
+            hit->position = {a.x + CleanFloat(R(), 20.0f), a.y + CleanFloat(R(), 20.0f),
+                             a.z + CleanFloat(R(), 20.0f)};
+            break;  // off the segment
         default: hit->position = along(R().Unit()); break;
     }
     if (episode->wildFrame && R().Chance(0.1)) hit->position.y = WildFloat(R());
@@ -841,8 +870,8 @@ void PlaceDoubles() {
     AngleOfVector::answer = AngleAnswer;
     NormaliseVector::answer = [](Vector3* v) {
         Handed("vector to normalise", *v);
-        const double length = std::sqrt(double(v->x) * v->x + double(v->y) * v->y +
-                                        double(v->z) * v->z);
+        const double length =
+            std::sqrt(double(v->x) * v->x + double(v->y) * v->y + double(v->z) * v->z);
         if (length == 0.0) return;
         *v = {float(v->x / length), float(v->y / length), float(v->z / length)};
     };
@@ -854,9 +883,8 @@ void PlaceDoubles() {
         return out;
     };
     LineOfSight::answer = [](const Vector3* start, const Vector3* end, HostColPoint* hit,
-                             HostEntity** hitEntity, bool, bool, bool, bool, bool, bool, bool) {
-        return SightAnswer(start, end, hit, hitEntity);
-    };
+                             HostEntity** hitEntity, bool, bool, bool, bool, bool, bool,
+                             bool) { return SightAnswer(start, end, hit, hitEntity); };
     SetNearClip::answer = [](void* camera, float distance) {
         ++episode->nearClipCalls;
         Handed("near clipping distance", distance);
@@ -893,7 +921,9 @@ void PlaceDoubles() {
         if (m->attachment != nullptr && Addr(m->attachment) == PartFrameAt + HostFrameMatrixOffset)
             std::memcpy(m->attachment, m, 0x40);
     };
-    CharacterPreTurn::answer = [](HostCharacter*, float heading) { Handed("heading before the turn", heading); };
+    CharacterPreTurn::answer = [](HostCharacter*, float heading) {
+        Handed("heading before the turn", heading);
+    };
     CharacterReleaseLock::answer = [](HostCharacter* c) {
         if (R().Chance(0.8)) c->targetLock = 0;
     };
@@ -934,9 +964,12 @@ void EnterAimingHook() {
     Log(AimingHookEntry, at::CameraStepSite, false);
     ExpectSiteReturn("the aiming hook", EnterHostSite(at::CameraStepSite, SiteObjectAt, {}), 0);
     // The aim flag as the host's branch shows it: also proves the link map names the flag.
-    if (e.onFoot && (*e.aimingFlag > 1 || (*e.aimingFlag == 1) != (At<uint8_t>(at::AimingBranch) == at::JNE)))
-        watch->Fail("bAiming (%u, from the link map) and the host branch 0x4D73DC (0x%02X) "
-                    "disagree after a pass", unsigned(*e.aimingFlag), unsigned(At<uint8_t>(at::AimingBranch)));
+    if (e.onFoot &&
+        (*e.aimingFlag > 1 || (*e.aimingFlag == 1) != (At<uint8_t>(at::AimingBranch) == at::JNE)))
+        watch->Fail(
+            "bAiming (%u, from the link map) and the host branch 0x4D73DC (0x%02X) "
+            "disagree after a pass",
+            unsigned(*e.aimingFlag), unsigned(At<uint8_t>(at::AimingBranch)));
 }
 
 template <size_t N>
@@ -948,10 +981,12 @@ SiteResult EnterOneOf(Entry entry, const uint32_t (&sites)[N], uint32_t self) {
 
 void EnterOthers() {
     Episode& e = *episode;
-    Entry order[] = {CrosshairEntry, PlayerUpdateEntry, AimGuardEntry, TorsoEntry,
-                     FireHeldEntry, FirePressedEntry, StickXEntry, StickYEntry, WalkAEntry,
-                     WalkBEntry, RotationEntry, AimPredicateEntry, NoOperationEntry};
-    for (int i = int(std::size(order)) - 1; i > 0; --i) std::swap(order[i], order[R().Below(i + 1)]);
+    Entry order[] = {CrosshairEntry,  PlayerUpdateEntry, AimGuardEntry, TorsoEntry,
+                     FireHeldEntry,   FirePressedEntry,  StickXEntry,   StickYEntry,
+                     WalkAEntry,      WalkBEntry,        RotationEntry, AimPredicateEntry,
+                     NoOperationEntry};
+    for (int i = int(std::size(order)) - 1; i > 0; --i)
+        std::swap(order[i], order[R().Below(i + 1)]);
     const uint32_t pad = R().Chance(0.8) ? Addr(&HostPad0()) : OtherPadAt;
     const uint32_t character = R().Chance(0.8) ? PlayerAt : SecondCharacterAt;
     for (Entry entry : order) {
@@ -960,7 +995,8 @@ void EnterOthers() {
             case CrosshairEntry:
                 if (!e.crosshair) break;
                 Log(entry, at::CrosshairSite, false);
-                ExpectSiteReturn("the crosshair", EnterHostSite(at::CrosshairSite, SiteObjectAt, {}), 0);
+                ExpectSiteReturn("the crosshair",
+                                 EnterHostSite(at::CrosshairSite, SiteObjectAt, {}), 0);
                 break;
             case PlayerUpdateEntry:
                 if (!e.playerUpdate) break;
@@ -971,7 +1007,8 @@ void EnterOthers() {
             case AimGuardEntry:
                 if (!e.aimGuard) break;
                 Log(entry, at::ReleaseLockSite, false);
-                ExpectSiteReturn("the aim guard", EnterHostSite(at::ReleaseLockSite, character, {}), 0);
+                ExpectSiteReturn("the aim guard", EnterHostSite(at::ReleaseLockSite, character, {}),
+                                 0);
                 break;
             case TorsoEntry: {
                 if (!e.torso) break;
@@ -987,9 +1024,9 @@ void EnterOthers() {
             case FireHeldEntry:
             case FirePressedEntry: {
                 if (!e.fire) break;
-                const SiteResult result =
-                    entry == FireHeldEntry ? EnterOneOf(entry, at::FireHeldSites, pad)
-                                           : EnterOneOf(entry, at::FirePressedSites, pad);
+                const SiteResult result = entry == FireHeldEntry
+                                              ? EnterOneOf(entry, at::FireHeldSites, pad)
+                                              : EnterOneOf(entry, at::FirePressedSites, pad);
                 ExpectSiteReturn("a fire override", result, 0);
                 if (result.eax > 1) watch->Fail("a fire override answered %d", int32_t(result.eax));
                 break;
@@ -998,8 +1035,9 @@ void EnterOthers() {
             case StickYEntry:
                 if (!e.stick) break;
                 ExpectSiteReturn("a right-stick override",
-                                 entry == StickXEntry ? EnterOneOf(entry, at::RightStickXSites, pad)
-                                                      : EnterOneOf(entry, at::RightStickYSites, pad),
+                                 entry == StickXEntry
+                                     ? EnterOneOf(entry, at::RightStickXSites, pad)
+                                     : EnterOneOf(entry, at::RightStickYSites, pad),
                                  0);
                 break;
             case WalkAEntry:
@@ -1013,9 +1051,9 @@ void EnterOthers() {
             case RotationEntry:
             case AimPredicateEntry: {
                 if (!e.predicates) break;
-                const SiteResult result =
-                    entry == RotationEntry ? EnterOneOf(entry, ct::RotationPredicateSites, 0)
-                                           : EnterOneOf(entry, ct::AimPredicateSites, character);
+                const SiteResult result = entry == RotationEntry
+                                              ? EnterOneOf(entry, ct::RotationPredicateSites, 0)
+                                              : EnterOneOf(entry, ct::AimPredicateSites, character);
                 ExpectSiteReturn("a predicate", result, 0);
                 if ((result.eax & 0xFF) > 1)
                     watch->Fail("a predicate answered %u", unsigned(result.eax & 0xFF));
@@ -1027,8 +1065,7 @@ void EnterOthers() {
                 ExpectSiteReturn("the no-operation routine",
                                  EnterHostSite(ct::NoOperationSite, SiteObjectAt, {}), 0);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -1089,7 +1126,8 @@ void RunFrame(uint64_t frame) {
 
     // The first entry checks the sites and adds to the start-up report.
     if (!firstEntries && Seam().allocations != allocations)
-        watch->Fail("the plug-in allocated memory %d times in a frame", Seam().allocations - allocations);
+        watch->Fail("the plug-in allocated memory %d times in a frame",
+                    Seam().allocations - allocations);
     ++tally.frames;
     if (e.wildFrame) ++tally.wild;
     if (e.clean) {
@@ -1141,7 +1179,9 @@ void DescribeFrame(char* out, size_t size) {
     if (e.hostX87 != 0) std::snprintf(x87, sizeof x87, "0x%04X", unsigned(e.hostX87));
     w("%s frame%s%s; host x87 control word %s; GInput %s\n", s.wild ? "wild" : "clean",
       s.clean ? " (every input clean)" : "", s.fullyClean ? ", carried state in range" : "", x87,
-      s.padActive < 0 ? "absent" : s.padActive ? "active" : "inactive");
+      s.padActive < 0 ? "absent"
+      : s.padActive   ? "active"
+                      : "inactive");
     w("  entries:");
     for (int i = 0; i < e.stepCount; ++i)
         w(" %s%s at 0x%06X;", e.steps[i].nested ? "(in the camera step) " : "",
@@ -1157,16 +1197,16 @@ void DescribeFrame(char* out, size_t size) {
       "requests 0x4E %u 0x4F %u 0x6A %u 0x55 %u active cam %d crosshair (%.9g, %.9g)\n",
       double(s.camera.zoomStep), double(s.camera.extraOrbitRadius),
       double(s.camera.vehicleDistance), double(s.camera.mouseSensitivityX),
-      double(s.camera.mouseSensitivityY), s.camera.placeBehindRequest,
-      s.camera.placeInFrontRequest, s.camera.adoptHeadingRequest, s.camera.resetStampFlag,
-      s.camera.activeCam, double(s.camera.crosshairX), double(s.camera.crosshairY));
+      double(s.camera.mouseSensitivityY), s.camera.placeBehindRequest, s.camera.placeInFrontRequest,
+      s.camera.adoptHeadingRequest, s.camera.resetStampFlag, s.camera.activeCam,
+      double(s.camera.crosshairX), double(s.camera.crosshairY));
     w("  input: mouse (%.9g, %.9g) time %d control lock %u pad mode %d button 0x08 %d/%d "
       "analogue %d walk %d %d %d %d; host answers: stick %d %d walk %d %d fire %d %d "
       "aim block %d %d aim held %d lock requests %d %d player vehicle %d\n",
       double(s.mouseX), double(s.mouseY), int(s.time), s.pad.controlLock, s.pad.padMode,
-      s.pad.button08, s.pad.previousButton08, s.pad.lockAnalogue, s.pad.walkAMinus,
-      s.pad.walkAPlus, s.pad.walkBMinus, s.pad.walkBPlus, int(s.answers.stickX),
-      int(s.answers.stickY), int(s.answers.walkA), int(s.answers.walkB), int(s.answers.fireHeld),
+      s.pad.button08, s.pad.previousButton08, s.pad.lockAnalogue, s.pad.walkAMinus, s.pad.walkAPlus,
+      s.pad.walkBMinus, s.pad.walkBPlus, int(s.answers.stickX), int(s.answers.stickY),
+      int(s.answers.walkA), int(s.answers.walkB), int(s.answers.fireHeld),
       int(s.answers.firePressed), int(s.answers.aimBlockA), int(s.answers.aimBlockB),
       int(s.answers.aimHeld), s.answers.lockRequestA, s.answers.lockRequestB,
       s.answers.playerVehicle);
@@ -1178,9 +1218,9 @@ void DescribeFrame(char* out, size_t size) {
         w("  character %d: position (%.9g, %.9g, %.9g) forward (%.9g, %.9g) transform %s "
           "movement %.9g state %d second %d slot %u weapon %d/%d lock %u on %s heading %.9g "
           "model %d kind %u; controls %s\n",
-          i, double(m.position.x), double(m.position.y), double(m.position.z),
-          double(m.forward.x), double(m.forward.y), m.attachment ? "host" : "heading",
-          double(c.entity.movement), int(c.state), int(c.secondState), c.currentWeaponSlot,
+          i, double(m.position.x), double(m.position.y), double(m.position.z), double(m.forward.x),
+          double(m.forward.y), m.attachment ? "host" : "heading", double(c.entity.movement),
+          int(c.state), int(c.secondState), c.currentWeaponSlot,
           int(c.weapons[c.currentWeaponSlot % HostWeaponSlotCount].type),
           int(c.weapons[c.currentWeaponSlot % HostWeaponSlotCount].state), c.targetLock,
           EntityName(c.lockedTarget), double(c.heading), c.entity.modelIndex,
@@ -1197,8 +1237,8 @@ void DescribeFrame(char* out, size_t size) {
           double(b.boxMin.y), double(b.boxMin.z), double(b.boxMax.x), double(b.boxMax.y),
           double(b.boxMax.z));
     }
-    w("  hud scale %.9g view %d x %d texture %s\n  settings:", double(s.hudScale),
-      int(s.viewWidth), int(s.viewHeight), s.texture ? "yes" : "null");
+    w("  hud scale %.9g view %d x %d texture %s\n  settings:", double(s.hudScale), int(s.viewWidth),
+      int(s.viewHeight), s.texture ? "yes" : "null");
     for (const char* c = e.settings.c_str(); *c != 0; ++c) {
         if (*c == '\n')
             w(" |");
@@ -1250,8 +1290,8 @@ protected:
             model = R().Chance(0.7) ? R().Pick(Common) : int16_t(R().Between(0, ModelNumbers - 1));
         e.settings = GenerateSettings();
         // The host's x87 control word: the tests' own, 24-bit precision, or another rounding.
-        static constexpr uint16_t Changes[][2] = {{0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400},
-                                                  {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
+        static constexpr uint16_t Changes[][2] = {
+            {0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400}, {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
         const auto& change = Changes[R().Below(5)];
         e.hostX87 = change[0] == 0 ? 0 : uint16_t((savedTestX87 & ~change[0]) | change[1]);
         SimHostX87Control = e.hostX87;
@@ -1321,11 +1361,13 @@ TEST_F(RandomCameraHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
     counts.push_back({"clean frames (every input finite and in range)", tally.clean});
     counts.push_back({"  of them with the carried camera state in range too", tally.fullyClean});
     counts.push_back({"  camera updates in clean frames", tally.cleanCameraUpdates});
-    counts.push_back({"  of them right after an update that wrote NaN or infinity", tally.recoveries});
+    counts.push_back(
+        {"  of them right after an update that wrote NaN or infinity", tally.recoveries});
     counts.push_back({"episodes (the plug-in loaded with generated settings)", tally.episodes});
     counts.push_back({"  of them with bEnable off (nothing installed)", tally.uninstalled});
     char title[160];
-    std::snprintf(title, sizeof title, "camera plug-in, seed 0x%llX: frames per entry point (%.1f s)",
+    std::snprintf(title, sizeof title,
+                  "camera plug-in, seed 0x%llX: frames per entry point (%.1f s)",
                   (unsigned long long)ThisRun().seed, (GetTickCount() - started) / 1000.0);
     PrintCounts(title, counts);
     EXPECT_EQ(failure, "");

@@ -114,7 +114,8 @@ Point3& NodeRecord(int i) { return At<Point3>(NodesAt + 12 * uint32_t(i)); }
 // A float handed to the host: finite in a clean frame.
 void Handed(const char* what, float value) {
     if (episode->clean && !std::isfinite(value))
-        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what, double(value));
+        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what,
+                    double(value));
 }
 
 template <class Host>
@@ -138,17 +139,17 @@ template <class Host>
 void PlaceDoubles() {
     Host::PlaceAllDoubles();
     Host::GetPlayerVehicle::answer = [] { return episode->inVehicle ? VehicleAt : 0u; };
-    Host::RouteSearch::answer = [](uint32_t, int32_t, float x1, float y1, float z1, int32_t,
-                                   float x2, float y2, float z2, uint32_t* nodes,
-                                   int16_t* nodeCount, int32_t room, uint32_t, int32_t, float,
-                                   int32_t) {
-        ++episode->searches;
-        for (float v : {x1, y1, z1}) Handed("route search start", v);
-        for (float v : {x2, y2, z2}) Handed("route search destination", v);
-        const int count = episode->reportedCount;
-        for (int i = 0; i < count && i < room && i < NodeRoom; ++i) nodes[i] = episode->nodes[i];
-        *nodeCount = episode->reportedCount;
-    };
+    Host::RouteSearch::answer =
+        [](uint32_t, int32_t, float x1, float y1, float z1, int32_t, float x2, float y2, float z2,
+           uint32_t* nodes, int16_t* nodeCount, int32_t room, uint32_t, int32_t, float, int32_t) {
+            ++episode->searches;
+            for (float v : {x1, y1, z1}) Handed("route search start", v);
+            for (float v : {x2, y2, z2}) Handed("route search destination", v);
+            const int count = episode->reportedCount;
+            for (int i = 0; i < count && i < room && i < NodeRoom; ++i)
+                nodes[i] = episode->nodes[i];
+            *nodeCount = episode->reportedCount;
+        };
     Host::WorldToRadar::answer = [](Point2* radar, const Point3* world) {
         Handed("world point to the radar", world->x);
         Handed("world point to the radar", world->y);
@@ -187,8 +188,10 @@ void PlaceDoubles() {
         const Point2 p = episode->lastRadarInput;
         const float radiusSquared = p.x * p.x + p.y * p.y;
         if (!episode->converted || !(radiusSquared < 1.0f))
-            watch->Fail("the marker was drawn for the radar point (%.9g, %.9g), not strictly "
-                        "inside the disc", double(p.x), double(p.y));
+            watch->Fail(
+                "the marker was drawn for the radar point (%.9g, %.9g), not strictly "
+                "inside the disc",
+                double(p.x), double(p.y));
     };
     auto lookup = [](int pool) {
         return [pool](uint32_t, int32_t handle) -> uint32_t {
@@ -238,12 +241,12 @@ void PutKeys() {
     std::map<int, int16_t>& keys = Seam().keyStates;
     keys.clear();
     if (R().Chance(0.6)) return;
-    static constexpr int Keys[] = {VK_MENU, VK_MENU, VK_NUMPAD0, VK_NUMPAD1, VK_NUMPAD2,
-                                   VK_NUMPAD3, VK_NUMPAD4, VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD7,
-                                   VK_SUBTRACT, VK_NEXT, VK_NEXT, VK_PRIOR, VK_PRIOR};
+    static constexpr int Keys[] = {VK_MENU,     VK_MENU,    VK_NUMPAD0, VK_NUMPAD1, VK_NUMPAD2,
+                                   VK_NUMPAD3,  VK_NUMPAD4, VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD7,
+                                   VK_SUBTRACT, VK_NEXT,    VK_NEXT,    VK_PRIOR,   VK_PRIOR};
     // Held (high byte 0xFF), toggled only, and states whose high byte is not 0xFF.
-    static constexpr int16_t States[] = {KeyHeld, KeyHeld, int16_t(0xFF81), 1,
-                                         int16_t(0x8000), int16_t(0x7F80)};
+    static constexpr int16_t States[] = {KeyHeld, KeyHeld,         int16_t(0xFF81),
+                                         1,       int16_t(0x8000), int16_t(0x7F80)};
     for (int n = R().Between(1, 3); n > 0; --n) keys[R().Pick(Keys)] = R().Pick(States);
 }
 
@@ -294,8 +297,23 @@ void PutObjects() {
 // edge and back, repeated nodes, every node on one point, nodes on the radii 1.2 and 1.
 void PutRoute() {
     Episode& e = *episode;
-    static constexpr int16_t Counts[] = {0, 1, 2, 3, 4, 10, 50, 199, 200, 200, 201, 250,
-                                         INT16_MAX, -1, -5, INT16_MIN, int16_t(0x8002)};
+    static constexpr int16_t Counts[] = {0,
+                                         1,
+                                         2,
+                                         3,
+                                         4,
+                                         10,
+                                         50,
+                                         199,
+                                         200,
+                                         200,
+                                         201,
+                                         250,
+                                         INT16_MAX,
+                                         -1,
+                                         -5,
+                                         INT16_MIN,
+                                         int16_t(0x8002)};
     e.reportedCount = R().Chance(0.5) ? int16_t(R().Between(0, NodeRoom)) : R().Pick(Counts);
     const int shape = R().Below(5);
     Point2 p{0.0f, 0.0f};
@@ -304,11 +322,13 @@ void PutRoute() {
     const float angle = R().Uniform(-3.2f, 3.2f);
     for (int i = 0; i < NodeRecords; ++i) {
         switch (shape) {
-            case 0: p = {step * float(i) * std::cos(angle), step * float(i) * std::sin(angle)}; break;
+            case 0:
+                p = {step * float(i) * std::cos(angle), step * float(i) * std::sin(angle)};
+                break;
             case 1: p = {p.x + R().Uniform(-step, step), p.y + R().Uniform(-step, step)}; break;
             case 2: {
                 static constexpr Point2 Edges[] = {{1.2f, 0.0f}, {0.0f, -1.2f}, {0.6f, 0.8f},
-                                                   {0.6f, 0.7f}, {1.3f, 0.0f}, {0.0f, 0.0f}};
+                                                   {0.6f, 0.7f}, {1.3f, 0.0f},  {0.0f, 0.0f}};
                 p = R().Pick(Edges);
                 break;
             }
@@ -334,8 +354,9 @@ void PutRoute() {
 // The divisor of the route width, down to 0 and beyond the largest width a float holds.
 template <class Host>
 void PutDivisor() {
-    static constexpr float Values[] = {350.0f, 350.0f, 0.0f, -0.0f, FLT_TRUE_MIN, 1e-40f,
-                                       1e-36f, 1e-30f, 1e30f, FLT_MAX, -350.0f, 1.0f, 0.5f};
+    static constexpr float Values[] = {350.0f,  350.0f, 0.0f,   -0.0f, FLT_TRUE_MIN,
+                                       1e-40f,  1e-36f, 1e-30f, 1e30f, FLT_MAX,
+                                       -350.0f, 1.0f,   0.5f};
     float& divisor = At<float>(Host::RouteWidthDivisor);
     divisor = R().Chance(0.3) ? R().Uniform(1.0f, 2000.0f) : R().Pick(Values);
     if (episode->wildFrame && R().Chance(0.3)) {
@@ -355,8 +376,9 @@ void GenerateFrame(bool first) {
     AdvanceClock<Host>();
     if (now(0.3)) PutKeys();
     if (now(0.05)) e.inVehicle = R().Chance(0.85);
-    if (now(0.2)) PutPoint(VehiclePosition(), R().Chance(0.7) ? VehiclePosition() : Point3{},
-                           R().Chance(0.8) ? 5.0f : World);
+    if (now(0.2))
+        PutPoint(VehiclePosition(), R().Chance(0.7) ? VehiclePosition() : Point3{},
+                 R().Chance(0.8) ? 5.0f : World);
     if (now(0.05))
         At<int32_t>(Host::AreaNumber) = R().Chance(0.85) ? R().Between(1, 3) : AnyInt(R());
     if (now(0.1)) PutBlips<Host>();
@@ -452,8 +474,8 @@ void DescribeFrame(char* out, size_t size) {
       int(s.reportedCount));
     for (const Point3& node : s.nodes)
         w(" (%.9g, %.9g, %.9g)", double(node.x), double(node.y), double(node.z));
-    w("\n  so far: %d route searches, %d quads, %d markers, %d status texts\n", e.searches,
-      e.quads, e.markers, e.texts);
+    w("\n  so far: %d route searches, %d quads, %d markers, %d status texts\n", e.searches, e.quads,
+      e.markers, e.texts);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -483,7 +505,8 @@ void RunFrame(uint64_t frame) {
         At<uint32_t>(Host::TimeMs) = uint32_t(R().Between(0, 3000));
     }
     ++tally.draw[e.build11];
-    ExpectSiteReturn<Host>("the radar draw hook", EnterHostSite(Host::RadarDrawSite, DrawThisAt, {}));
+    ExpectSiteReturn<Host>("the radar draw hook",
+                           EnterHostSite(Host::RadarDrawSite, DrawThisAt, {}));
     if (e.clean) {
         const float depth = At<float>(DrawContextAt + 24);
         if (!std::isfinite(depth))
@@ -511,8 +534,8 @@ void RunEpisode(int index, int frames, uint16_t testX87) {
               {Host::signature[0], Host::signature[1], Host::signature[2], Host::signature[3]});
     PlaceDoubles<Host>();
     Recording = false;
-    static constexpr uint16_t Changes[][2] = {{0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400},
-                                              {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
+    static constexpr uint16_t Changes[][2] = {
+        {0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400}, {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
     const auto& change = Changes[R().Below(5)];
     e.hostX87 = change[0] == 0 ? 0 : uint16_t((testX87 & ~change[0]) | change[1]);
     SimHostX87Control = e.hostX87;
@@ -523,8 +546,9 @@ void RunEpisode(int index, int frames, uint16_t testX87) {
     e.screenY = R().Uniform(0.0f, 2000.0f);
     At<uint32_t>(Host::DrawContextPointer) = DrawContextAt;
     for (int pool = 0; pool < 3; ++pool)
-        At<uint32_t>(pool == 0 ? Host::ObjectPool1 : pool == 1 ? Host::ObjectPool2 : Host::ObjectPool3) =
-            PoolAt[pool];
+        At<uint32_t>(pool == 0   ? Host::ObjectPool1
+                     : pool == 1 ? Host::ObjectPool2
+                                 : Host::ObjectPool3) = PoolAt[pool];
     At<uint32_t>(Host::TimeMs) = uint32_t(R().Between(0, 100000));
     std::unique_ptr<LoadedPlugin> plugin = LoadRouteGuide();
     ++tally.episodes[e.build11];

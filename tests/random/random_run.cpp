@@ -16,17 +16,14 @@ uint64_t EpisodeSeed(uint64_t runSeed, uint32_t stream, uint32_t episode) {
 }
 
 float CleanFloat(Rng& rng, float range) {
-    static constexpr float Tiny[] = {FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f, -1e-40f, FLT_MIN,
-                                     -FLT_MIN};
+    static constexpr float Tiny[] = {FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f,
+                                     -1e-40f,      FLT_MIN,       -FLT_MIN};
     static constexpr float Exact[] = {1.0f, -1.0f, 0.5f, -0.5f, 0.25f, 0.1f, -0.1f, 2.0f};
     switch (rng.Below(20)) {
         case 0:
-        case 1:
-            return 0.0f;
-        case 2:
-            return -0.0f;
-        case 3:
-            return rng.Pick(Tiny);
+        case 1: return 0.0f;
+        case 2: return -0.0f;
+        case 3: return rng.Pick(Tiny);
         case 4: {
             const float exact = rng.Pick(Exact);
             return std::fabs(exact) <= range ? exact : 0.0f;
@@ -35,8 +32,7 @@ float CleanFloat(Rng& rng, float range) {
             const float small = range < 1.0f ? range : 1.0f;
             return rng.Uniform(-small, small);
         }
-        default:
-            return rng.Uniform(-range, range);
+        default: return rng.Uniform(-range, range);
     }
 }
 
@@ -126,12 +122,13 @@ RunSettings ReadRunSettings() {
     run.emulated = mode != nullptr && std::strcmp(mode, "emulated") == 0;
     // Under emulation a frame takes many times as long, and the machine may be busy.
     if (run.emulated) run.hangMilliseconds = 60000;
-    std::printf("random host states: seed 0x%llX, scale %g%s%s; replay with "
-                "KELVORA_RANDOM_SEED=0x%llX (KELVORA_RANDOM_EPISODE=n for one episode), run "
-                "longer with KELVORA_RANDOM_SCALE=10\n",
-                (unsigned long long)run.seed, run.scale,
-                run.emulated ? ", emulated (a tenth of the episodes)" : "",
-                run.onlyEpisode >= 0 ? ", one episode" : "", (unsigned long long)run.seed);
+    std::printf(
+        "random host states: seed 0x%llX, scale %g%s%s; replay with "
+        "KELVORA_RANDOM_SEED=0x%llX (KELVORA_RANDOM_EPISODE=n for one episode), run "
+        "longer with KELVORA_RANDOM_SCALE=10\n",
+        (unsigned long long)run.seed, run.scale,
+        run.emulated ? ", emulated (a tenth of the episodes)" : "",
+        run.onlyEpisode >= 0 ? ", one episode" : "", (unsigned long long)run.seed);
     std::fflush(stdout);
     return run;
 }
@@ -149,7 +146,9 @@ int EpisodeCount(int defaultCount) {
     return ThisRun().onlyEpisode >= count ? ThisRun().onlyEpisode + 1 : count;
 }
 
-bool RunsEpisode(int episode) { return ThisRun().onlyEpisode < 0 || ThisRun().onlyEpisode == episode; }
+bool RunsEpisode(int episode) {
+    return ThisRun().onlyEpisode < 0 || ThisRun().onlyEpisode == episode;
+}
 
 void PrintCounts(const char* title, const std::vector<EntryCount>& counts) {
     std::printf("%s\n", title);
