@@ -28,6 +28,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/float_math.h"
 #include "tests/aiming/aiming_scene.h"
 #include "tests/camera/camera_test_support.h"
 #include "tests/random/random_run.h"
@@ -158,15 +159,12 @@ struct Step {
     bool nested;
 };
 
-struct Episode {
-    explicit Episode(uint64_t seed) : rng(seed) {}
-    Rng rng;
+struct Episode : Generator {
+    explicit Episode(uint64_t seed) : Generator(seed) {}
     int index = 0;
     std::string settings;
     bool usableSettings = true;
-    bool wildFrame = false, clean = false, fullyClean = false;
-    double wildShare = 0.0;  // how often a generated value is wild in this frame
-    WildValues wild;
+    bool clean = false, fullyClean = false;
     bool wildBox[EntityCount] = {};
     FakeGInputControl* ginput = nullptr;
     uint8_t* aimingFlag = nullptr;  // the plug-in's bAiming
@@ -187,7 +185,8 @@ struct Episode {
 };
 
 Episode* episode = nullptr;  // the running one, read by the doubles and the describer
-FrameWatch* watch = nullptr;
+void DescribeFrame(char* out, size_t size);
+FrameWatch watch(DescribeFrame);
 
 struct Tally {
     uint64_t entries[EntryKinds] = {};
@@ -201,17 +200,8 @@ struct Tally {
 
 Rng& R() { return episode->rng; }
 
-// A float within range, or in a wild frame now and then one no game state holds.
-float Gen(float range) {
-    return episode->wildFrame && R().Chance(episode->wildShare) ? WildFloat(R())
-                                                                : CleanFloat(R(), range);
-}
-bool InRange(float value, float range) { return std::isfinite(value) && std::fabs(value) <= range; }
-// Writes a generated value into host memory, noting it when it is out of the game's range.
-void Put(float& field, float range) {
-    field = Gen(range);
-    if (!InRange(field, range)) episode->wild.Note(field, range);
-}
+float Gen(float range) { return episode->Gen(range); }
+void Put(float& field, float range) { episode->Put(field, range); }
 void PutVector(Vector3& v, float range) {
     Put(v.x, range);
     Put(v.y, range);
@@ -222,7 +212,7 @@ void PutNear(Vector3& v, const Vector3& around, float spread) {
     const float centre[3] = {around.x, around.y, around.z};
     for (int i = 0; i < 3; ++i) {
         *out[i] = centre[i] + Gen(spread);
-        if (!InRange(*out[i], World)) episode->wild.Note(*out[i], World);
+        episode->NoteIfWild(*out[i], World);
     }
 }
 bool Finite(const Vector3& v) {
@@ -235,16 +225,14 @@ bool Carried(const Vector3& v) {
     constexpr float Range = 1e18f;
     return InRange(v.x, Range) && InRange(v.y, Range) && InRange(v.z, Range);
 }
-// A value copied from elsewhere in the host: noted when it is out of range.
 void NoteIfWild(const Vector3& v) {
-    for (const float* c : {&v.x, &v.y, &v.z})
-        if (!InRange(*c, World)) episode->wild.Note(*c, World);
+    for (const float* c : {&v.x, &v.y, &v.z}) episode->NoteIfWild(*c, World);
 }
 
 // A clean angle of any size: the host's angles may lie anywhere, and the cameras wrap them.
 float AnyAngle() {
     if (R().Chance(0.1)) {
-        const float huge = std::ldexp(1.0f, R().Between(7, 40));
+        const float huge = float(uint64_t(1) << R().Between(7, 40));
         return R().Chance(0.5) ? huge : -huge;
     }
     return CleanFloat(R(), 10.0f);
@@ -369,7 +357,8 @@ std::string GenerateSettings() {
 
 void PutPlacement(HostMatrix& m, const Vector3& around, float spread) {
     const float a = R().Uniform(-3.2f, 3.2f);
-    const float c = std::cos(a), s = std::sin(a);
+    const SineCosine turn = SineAndCosine(a);
+    const float c = float(turn.cosine), s = float(turn.sine);
     m.right = {c, s, 0.0f};
     m.forward = {-s, c, 0.0f};
     m.up = {0.0f, 0.0f, 1.0f};
@@ -670,10 +659,7 @@ void PutTargetPoint() {
 // The whole host state at the first frame, then some of it anew each frame.
 void GenerateFrame(bool first) {
     Episode& e = *episode;
-    e.wildFrame = R().Chance(0.2);
-    e.wildShare = e.wildFrame ? 0.05 : 0.0;
-    // The host puts its own values back where the wild ones of earlier frames still are.
-    if (R().Chance(0.6)) e.wild.Repair(R());
+    e.BeginFrame(0.2, 0.05);
     auto now = [&](double p) { return first || R().Chance(p); };
     AdvanceClock();
     PutMouse();
@@ -712,8 +698,7 @@ void GenerateFrame(bool first) {
 // carried over are.
 void Handed(const char* what, float value) {
     if (episode->fullyClean && !std::isfinite(value))
-        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what,
-                    double(value));
+        watch.Fail("non-finite %s (%.9g) handed to the host in a clean frame", what, double(value));
 }
 void Handed(const char* what, const Vector3& v) {
     Handed(what, v.x);
@@ -722,20 +707,12 @@ void Handed(const char* what, const Vector3& v) {
 }
 
 void ExpectSiteReturn(const char* what, const SiteResult& result, uint32_t removedBytes) {
-    if (result.removedBytes() != removedBytes)
-        watch->Fail("%s removed %u bytes of stack arguments, not %u", what,
-                    unsigned(result.removedBytes()), unsigned(removedBytes));
-    if (result.fpuDepthChange() != 0)
-        watch->Fail("%s left the x87 stack %d deep", what, result.fpuDepthChange());
-    const uint16_t host = episode->hostX87 != 0 ? episode->hostX87 : result.fpuControlOfTest;
-    if (result.fpuControlAfter != host)
-        watch->Fail("%s left the x87 control word 0x%04X, the host's is 0x%04X", what,
-                    unsigned(result.fpuControlAfter), unsigned(host));
+    randomhost::ExpectSiteReturn(watch, what, result, removedBytes, episode->hostX87);
 }
 
 void ExpectWrittenFinite(const char* what, float value) {
     if (!std::isfinite(value))
-        watch->Fail("non-finite %s (%.9g) written in a clean frame", what, double(value));
+        watch.Fail("non-finite %s (%.9g) written in a clean frame", what, double(value));
 }
 void ExpectWrittenFinite(const char* what, const Vector3& v) {
     ExpectWrittenFinite(what, v.x);
@@ -829,7 +806,7 @@ float AngleAnswer(float x, float y) {
     Handed("angle-of-vector argument", x);
     Handed("angle-of-vector argument", y);
     if (episode->wildFrame && R().Chance(0.1)) return WildFloat(R());
-    double angle = std::atan2(double(y), double(x));
+    double angle = ArcTangent2(y, x);
     // Any range: the callers wrap it.
     if (R().Chance(0.1)) angle += 2.0 * M_PI * R().Between(-1000, 1000);
     return float(angle);
@@ -905,7 +882,8 @@ void PlaceDoubles() {
     };
     MatrixSetRotateZ::answer = [](HostMatrix* m, float angle) {
         Handed("part rotation", angle);
-        const float c = float(std::cos(double(angle))), s = float(std::sin(double(angle)));
+        const SineCosine turn = SineAndCosine(angle);
+        const float c = float(turn.cosine), s = float(turn.sine);
         m->right = {c, s, 0.0f};
         m->forward = {-s, c, 0.0f};
         m->up = {0.0f, 0.0f, 1.0f};
@@ -913,7 +891,8 @@ void PlaceDoubles() {
     };
     MatrixSetHeading::answer = [](HostMatrix* m, float angle) {
         Handed("character heading to set", angle);
-        const float c = float(std::cos(double(angle))), s = float(std::sin(double(angle)));
+        const SineCosine turn = SineAndCosine(angle);
+        const float c = float(turn.cosine), s = float(turn.sine);
         m->right = {c, s, 0.0f};
         m->forward = {-s, c, 0.0f};
     };
@@ -966,7 +945,7 @@ void EnterAimingHook() {
     // The aim flag as the host's branch shows it: also proves the link map names the flag.
     if (e.onFoot &&
         (*e.aimingFlag > 1 || (*e.aimingFlag == 1) != (At<uint8_t>(at::AimingBranch) == at::JNE)))
-        watch->Fail(
+        watch.Fail(
             "bAiming (%u, from the link map) and the host branch 0x4D73DC (0x%02X) "
             "disagree after a pass",
             unsigned(*e.aimingFlag), unsigned(At<uint8_t>(at::AimingBranch)));
@@ -1018,7 +997,7 @@ void EnterOthers() {
                 ExpectSiteReturn("the torso stub", result, 12);
                 // The caller's EAX (the call's own site) comes back untouched.
                 if (result.eax != ScratchCode)
-                    watch->Fail("the torso stub changed EAX to 0x%08X", unsigned(result.eax));
+                    watch.Fail("the torso stub changed EAX to 0x%08X", unsigned(result.eax));
                 break;
             }
             case FireHeldEntry:
@@ -1028,7 +1007,7 @@ void EnterOthers() {
                                               ? EnterOneOf(entry, at::FireHeldSites, pad)
                                               : EnterOneOf(entry, at::FirePressedSites, pad);
                 ExpectSiteReturn("a fire override", result, 0);
-                if (result.eax > 1) watch->Fail("a fire override answered %d", int32_t(result.eax));
+                if (result.eax > 1) watch.Fail("a fire override answered %d", int32_t(result.eax));
                 break;
             }
             case StickXEntry:
@@ -1056,7 +1035,7 @@ void EnterOthers() {
                                               : EnterOneOf(entry, ct::AimPredicateSites, character);
                 ExpectSiteReturn("a predicate", result, 0);
                 if ((result.eax & 0xFF) > 1)
-                    watch->Fail("a predicate answered %u", unsigned(result.eax & 0xFF));
+                    watch.Fail("a predicate answered %u", unsigned(result.eax & 0xFF));
                 break;
             }
             case NoOperationEntry:
@@ -1126,8 +1105,8 @@ void RunFrame(uint64_t frame) {
 
     // The first entry checks the sites and adds to the start-up report.
     if (!firstEntries && Seam().allocations != allocations)
-        watch->Fail("the plug-in allocated memory %d times in a frame",
-                    Seam().allocations - allocations);
+        watch.Fail("the plug-in allocated memory %d times in a frame",
+                   Seam().allocations - allocations);
     ++tally.frames;
     if (e.wildFrame) ++tally.wild;
     if (e.clean) {
@@ -1146,22 +1125,6 @@ void RunFrame(uint64_t frame) {
 // The frame's description
 // ---------------------------------------------------------------------------------------
 
-struct Writer {
-    char* out;
-    size_t room;
-    void operator()(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        if (room <= 1) return;
-        va_list arguments;
-        va_start(arguments, format);
-        const int n = std::vsnprintf(out, room, format, arguments);
-        va_end(arguments);
-        if (n < 0) return;
-        const size_t used = size_t(n) < room ? size_t(n) : room - 1;
-        out += used;
-        room -= used;
-    }
-};
-
 const char* EntityName(const void* p) {
     static constexpr const char* Names[EntityCount] = {"player", "second character", "vehicle 0",
                                                        "vehicle 1", "other entity"};
@@ -1172,7 +1135,7 @@ const char* EntityName(const void* p) {
 }
 
 void DescribeFrame(char* out, size_t size) {
-    Writer w{out, size};
+    TextWriter w{out, size};
     const Episode& e = *episode;
     const FrameStart& s = e.start;
     char x87[40] = "the tests' own";
@@ -1251,12 +1214,11 @@ void DescribeFrame(char* out, size_t size) {
 // Episodes
 // ---------------------------------------------------------------------------------------
 
-class RandomCameraHost : public SimHostTest {
+class RandomCameraHost : public RandomHostTest {
 protected:
     void TearDown() override {
         plugin.reset();
-        SimHostX87Control = savedHostX87;
-        SimHostTest::TearDown();
+        RandomHostTest::TearDown();
     }
 
     // The plug-in's bAiming, from the build's link map.
@@ -1289,11 +1251,7 @@ protected:
         for (int16_t& model : e.models)
             model = R().Chance(0.7) ? R().Pick(Common) : int16_t(R().Between(0, ModelNumbers - 1));
         e.settings = GenerateSettings();
-        // The host's x87 control word: the tests' own, 24-bit precision, or another rounding.
-        static constexpr uint16_t Changes[][2] = {
-            {0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400}, {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
-        const auto& change = Changes[R().Below(5)];
-        e.hostX87 = change[0] == 0 ? 0 : uint16_t((savedTestX87 & ~change[0]) | change[1]);
+        e.hostX87 = PickHostX87Control(R(), testX87);
         SimHostX87Control = e.hostX87;
         if (R().Chance(0.5)) {
             e.ginput = &LoadFakeGInput();
@@ -1315,42 +1273,34 @@ protected:
         if (!Installed(at::CameraStepSite)) {
             ++tally.uninstalled;  // bEnable off: nothing to enter
         } else {
-            for (int frame = 0; frame < frames && !watch->Failed(); ++frame) {
-                watch->BeginFrame(index, uint64_t(frame));
+            for (int frame = 0; frame < frames && !watch.Failed(); ++frame) {
+                watch.BeginFrame(index, uint64_t(frame));
                 RunFrame(uint64_t(frame));
-                watch->EndFrame();
+                watch.EndFrame();
             }
         }
-        if (e.ginput != nullptr && e.ginput->wrongThisCalls != 0 && !watch->Failed())
-            watch->Fail("GInput's slots were called %d times without their object in ECX",
-                        e.ginput->wrongThisCalls);
+        if (e.ginput != nullptr && e.ginput->wrongThisCalls != 0 && !watch.Failed())
+            watch.Fail("GInput's slots were called %d times without their object in ECX",
+                       e.ginput->wrongThisCalls);
         plugin.reset();
         e.ginput = nullptr;
         while (HMODULE ginput = GetModuleHandleA("GInputIII.asi")) FreeLibrary(ginput);
     }
 
     std::unique_ptr<LoadedPlugin> plugin;
-    uint16_t savedHostX87 = SimHostX87Control;
-    uint16_t savedTestX87 = 0;
 };
 
 TEST_F(RandomCameraHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
     const uint32_t flagOffset = AimingFlagOffset();
     ASSERT_NE(flagOffset, 0u) << "no bAiming in the link map " << KELVORA_CAMERA_MAP;
-    __asm__ volatile("fnstcw %0" : "=m"(savedTestX87));
     constexpr int DefaultEpisodes = 600, FramesPerEpisode = 400;
-    const int episodes = EpisodeCount(DefaultEpisodes);
-    FrameWatch frameWatch(DescribeFrame);
-    watch = &frameWatch;
     tally = Tally{};
-    const DWORD started = GetTickCount();
-    const std::string failure = frameWatch.Run([&] {
-        for (int index = 0; index < episodes && !frameWatch.Failed(); ++index)
-            if (RunsEpisode(index)) RunEpisode(index, flagOffset, FramesPerEpisode);
-    });
+    double seconds = 0;
+    const std::string failure = RunEpisodes(
+        watch, DefaultEpisodes, [&](int index) { RunEpisode(index, flagOffset, FramesPerEpisode); },
+        seconds);
     plugin.reset();
     while (HMODULE ginput = GetModuleHandleA("GInputIII.asi")) FreeLibrary(ginput);
-    watch = nullptr;
     episode = nullptr;
 
     std::vector<EntryCount> counts;
@@ -1368,7 +1318,7 @@ TEST_F(RandomCameraHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
     char title[160];
     std::snprintf(title, sizeof title,
                   "camera plug-in, seed 0x%llX: frames per entry point (%.1f s)",
-                  (unsigned long long)ThisRun().seed, (GetTickCount() - started) / 1000.0);
+                  (unsigned long long)ThisRun().seed, seconds);
     PrintCounts(title, counts);
     EXPECT_EQ(failure, "");
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <type_traits>
 
+#include "common/float_math.h"
 #include "tests/random/random_run.h"
 #include "tests/route_guide/gps_host.h"
 
@@ -54,13 +55,10 @@ constexpr uint32_t BlipSize = 48;
 constexpr float World = 4000.0f;
 constexpr float Depth = 10.0f;
 
-struct Episode {
-    explicit Episode(uint64_t seed) : rng(seed) {}
-    Rng rng;
+struct Episode : Generator {
+    explicit Episode(uint64_t seed) : Generator(seed) {}
     bool build11 = false;
-    bool wildFrame = false, clean = false;
-    double wildShare = 0.0;
-    WildValues wild;
+    bool clean = false;
     uint16_t hostX87 = 0;
     // The host's answers and the scene's mappings.
     bool inVehicle = true;
@@ -79,7 +77,8 @@ struct Episode {
 };
 
 Episode* episode = nullptr;
-FrameWatch* watch = nullptr;
+void DescribeFrame(char* out, size_t size);
+FrameWatch watch(DescribeFrame);
 
 struct Tally {
     uint64_t draw[2] = {}, frame[2] = {}, reset[2] = {};
@@ -89,21 +88,14 @@ struct Tally {
 
 Rng& R() { return episode->rng; }
 
-float Gen(float range) {
-    return episode->wildFrame && R().Chance(episode->wildShare) ? WildFloat(R())
-                                                                : CleanFloat(R(), range);
-}
-bool InRange(float value, float range) { return std::isfinite(value) && std::fabs(value) <= range; }
-void Put(float& field, float range) {
-    field = Gen(range);
-    if (!InRange(field, range)) episode->wild.Note(field, range);
-}
+float Gen(float range) { return episode->Gen(range); }
+void Put(float& field, float range) { episode->Put(field, range); }
 void PutPoint(Point3& p, const Point3& around, float spread) {
     float* out[3] = {&p.x, &p.y, &p.z};
     const float centre[3] = {around.x, around.y, around.z};
     for (int i = 0; i < 3; ++i) {
         *out[i] = centre[i] + Gen(spread);
-        if (!InRange(*out[i], World)) episode->wild.Note(*out[i], World);
+        episode->NoteIfWild(*out[i], World);
     }
 }
 
@@ -114,21 +106,11 @@ Point3& NodeRecord(int i) { return At<Point3>(NodesAt + 12 * uint32_t(i)); }
 // A float handed to the host: finite in a clean frame.
 void Handed(const char* what, float value) {
     if (episode->clean && !std::isfinite(value))
-        watch->Fail("non-finite %s (%.9g) handed to the host in a clean frame", what,
-                    double(value));
+        watch.Fail("non-finite %s (%.9g) handed to the host in a clean frame", what, double(value));
 }
 
-template <class Host>
 void ExpectSiteReturn(const char* what, const SiteResult& result) {
-    if (result.removedBytes() != 0)
-        watch->Fail("%s removed %u bytes of stack arguments, not 0", what,
-                    unsigned(result.removedBytes()));
-    if (result.fpuDepthChange() != 0)
-        watch->Fail("%s left the x87 stack %d deep", what, result.fpuDepthChange());
-    const uint16_t host = episode->hostX87 != 0 ? episode->hostX87 : result.fpuControlOfTest;
-    if (result.fpuControlAfter != host)
-        watch->Fail("%s left the x87 control word 0x%04X, the host's is 0x%04X", what,
-                    unsigned(result.fpuControlAfter), unsigned(host));
+    randomhost::ExpectSiteReturn(watch, what, result, 0, episode->hostX87);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -188,7 +170,7 @@ void PlaceDoubles() {
         const Point2 p = episode->lastRadarInput;
         const float radiusSquared = p.x * p.x + p.y * p.y;
         if (!episode->converted || !(radiusSquared < 1.0f))
-            watch->Fail(
+            watch.Fail(
                 "the marker was drawn for the radar point (%.9g, %.9g), not strictly "
                 "inside the disc",
                 double(p.x), double(p.y));
@@ -206,8 +188,8 @@ void PlaceDoubles() {
     // The host runs the radar frame step inside its draw step.
     Host::RadarDrawStep::answer = [](uint32_t) {
         ++tally.frame[episode->build11];
-        ExpectSiteReturn<Host>("the radar frame hook",
-                               EnterHostSite(Host::RadarFrameSite, FrameThisAt, {}));
+        ExpectSiteReturn("the radar frame hook",
+                         EnterHostSite(Host::RadarFrameSite, FrameThisAt, {}));
     };
     Host::ResetStep::answer = [](uint32_t) { return episode->resetAnswer; };
     Host::TextFromAscii::answer = [](const char*, uint16_t*) { ++episode->texts; };
@@ -250,10 +232,9 @@ void PutKeys() {
     for (int n = R().Between(1, 3); n > 0; --n) keys[R().Pick(Keys)] = R().Pick(States);
 }
 
-// A value copied from elsewhere in the host: noted when it is out of range.
+// A point copied from elsewhere in the host: noted when it is out of range.
 void NoteIfWild(const Point3& p) {
-    for (const float* c : {&p.x, &p.y, &p.z})
-        if (!InRange(*c, World)) episode->wild.Note(*c, World);
+    for (const float* c : {&p.x, &p.y, &p.z}) episode->NoteIfWild(*c, World);
 }
 
 template <class Host>
@@ -323,7 +304,7 @@ void PutRoute() {
     for (int i = 0; i < NodeRecords; ++i) {
         switch (shape) {
             case 0:
-                p = {step * float(i) * std::cos(angle), step * float(i) * std::sin(angle)};
+                p = {step * float(i) * float(Cosine(angle)), step * float(i) * float(Sine(angle))};
                 break;
             case 1: p = {p.x + R().Uniform(-step, step), p.y + R().Uniform(-step, step)}; break;
             case 2: {
@@ -369,9 +350,7 @@ void PutDivisor() {
 template <class Host>
 void GenerateFrame(bool first) {
     Episode& e = *episode;
-    e.wildFrame = R().Chance(0.2);
-    e.wildShare = e.wildFrame ? 0.1 : 0.0;
-    if (R().Chance(0.6)) e.wild.Repair(R());
+    e.BeginFrame(0.2, 0.1);
     auto now = [&](double p) { return first || R().Chance(p); };
     AdvanceClock<Host>();
     if (now(0.3)) PutKeys();
@@ -401,22 +380,6 @@ void GenerateFrame(bool first) {
 // ---------------------------------------------------------------------------------------
 // The frame's description
 // ---------------------------------------------------------------------------------------
-
-struct Writer {
-    char* out;
-    size_t room;
-    void operator()(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        if (room <= 1) return;
-        va_list arguments;
-        va_start(arguments, format);
-        const int n = std::vsnprintf(out, room, format, arguments);
-        va_end(arguments);
-        if (n < 0) return;
-        const size_t used = size_t(n) < room ? size_t(n) : room - 1;
-        out += used;
-        room -= used;
-    }
-};
 
 // What the frame began with.
 struct FrameStart {
@@ -455,7 +418,7 @@ void SnapshotFrame() {
 }
 
 void DescribeFrame(char* out, size_t size) {
-    Writer w{out, size};
+    TextWriter w{out, size};
     const Episode& e = *episode;
     const FrameStart& s = start;
     char x87[40] = "the tests' own";
@@ -497,20 +460,19 @@ void RunFrame(uint64_t frame) {
     if (e.resetFirst) {
         ++tally.reset[e.build11];
         const SiteResult result = EnterHostSite(Host::ResetSite, ResetThisAt, {});
-        ExpectSiteReturn<Host>("the reset hook", result);
+        ExpectSiteReturn("the reset hook", result);
         if (result.eax != e.resetAnswer)
-            watch->Fail("the reset hook answered 0x%08X, the host's reset step 0x%08X",
-                        unsigned(result.eax), unsigned(e.resetAnswer));
+            watch.Fail("the reset hook answered 0x%08X, the host's reset step 0x%08X",
+                       unsigned(result.eax), unsigned(e.resetAnswer));
         // The host's clock starts again with the new game.
         At<uint32_t>(Host::TimeMs) = uint32_t(R().Between(0, 3000));
     }
     ++tally.draw[e.build11];
-    ExpectSiteReturn<Host>("the radar draw hook",
-                           EnterHostSite(Host::RadarDrawSite, DrawThisAt, {}));
+    ExpectSiteReturn("the radar draw hook", EnterHostSite(Host::RadarDrawSite, DrawThisAt, {}));
     if (e.clean) {
         const float depth = At<float>(DrawContextAt + 24);
         if (!std::isfinite(depth))
-            watch->Fail("the draw context's quad depth is %.9g after a clean frame", double(depth));
+            watch.Fail("the draw context's quad depth is %.9g after a clean frame", double(depth));
     }
 
     ++tally.frames;
@@ -534,10 +496,7 @@ void RunEpisode(int index, int frames, uint16_t testX87) {
               {Host::signature[0], Host::signature[1], Host::signature[2], Host::signature[3]});
     PlaceDoubles<Host>();
     Recording = false;
-    static constexpr uint16_t Changes[][2] = {
-        {0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400}, {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
-    const auto& change = Changes[R().Below(5)];
-    e.hostX87 = change[0] == 0 ? 0 : uint16_t((testX87 & ~change[0]) | change[1]);
+    e.hostX87 = PickHostX87Control(R(), testX87);
     SimHostX87Control = e.hostX87;
     static constexpr float RadarScales[] = {1.0f / 200.0f, 1.0f / 2000.0f, 1.0f / 5000.0f, 1.0f};
     e.radarScale = R().Pick(RadarScales);
@@ -553,45 +512,32 @@ void RunEpisode(int index, int frames, uint16_t testX87) {
     std::unique_ptr<LoadedPlugin> plugin = LoadRouteGuide();
     ++tally.episodes[e.build11];
     if (At<uint8_t>(Host::RadarDrawSite) != 0xE8) {
-        watch->Fail("the route guide did not install its radar draw hook");
+        watch.Fail("the route guide did not install its radar draw hook");
         return;
     }
-    for (int frame = 0; frame < frames && !watch->Failed(); ++frame) {
-        watch->BeginFrame(index, uint64_t(frame));
+    for (int frame = 0; frame < frames && !watch.Failed(); ++frame) {
+        watch.BeginFrame(index, uint64_t(frame));
         RunFrame<Host>(uint64_t(frame));
-        watch->EndFrame();
+        watch.EndFrame();
     }
 }
 
-class RandomGuideHost : public SimHostTest {
-protected:
-    void TearDown() override {
-        SimHostX87Control = savedHostX87;
-        SimHostTest::TearDown();
-    }
-    uint16_t savedHostX87 = SimHostX87Control;
-};
+class RandomGuideHost : public RandomHostTest {};
 
 TEST_F(RandomGuideHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
-    uint16_t testX87 = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(testX87));
     constexpr int DefaultEpisodes = 500, FramesPerEpisode = 400;
-    const int episodes = EpisodeCount(DefaultEpisodes);
-    FrameWatch frameWatch(DescribeFrame);
-    watch = &frameWatch;
     tally = Tally{};
-    const DWORD started = GetTickCount();
-    const std::string failure = frameWatch.Run([&] {
-        for (int index = 0; index < episodes && !frameWatch.Failed(); ++index) {
-            if (!RunsEpisode(index)) continue;
+    double seconds = 0;
+    const std::string failure = RunEpisodes(
+        watch, DefaultEpisodes,
+        [&](int index) {
             // The build by the episode's own seed, so that an episode replays alone.
             if (Rng(EpisodeSeed(ThisRun().seed, 3, uint32_t(index))).Chance(0.5))
                 RunEpisode<Build11>(index, FramesPerEpisode, testX87);
             else
                 RunEpisode<Build10>(index, FramesPerEpisode, testX87);
-        }
-    });
-    watch = nullptr;
+        },
+        seconds);
     episode = nullptr;
 
     const std::vector<EntryCount> counts = {
@@ -614,7 +560,7 @@ TEST_F(RandomGuideHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
     };
     char title[160];
     std::snprintf(title, sizeof title, "route guide, seed 0x%llX: frames per entry point (%.1f s)",
-                  (unsigned long long)ThisRun().seed, (GetTickCount() - started) / 1000.0);
+                  (unsigned long long)ThisRun().seed, seconds);
     PrintCounts(title, counts);
     EXPECT_EQ(failure, "");
 }

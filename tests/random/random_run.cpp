@@ -52,11 +52,8 @@ float WildFloat(Rng& rng) {
         case 3:
             bits = sign | 0x7F7FFFFFu;  // the largest float
             break;
-        default: {
-            const float large = float(std::pow(10.0, rng.Uniform(10.0f, 38.5f)));
-            std::memcpy(&bits, &large, 4);
-            bits |= sign;
-        }
+        default:  // 2^34 (above 1e10) to the largest float, built from its bits
+            bits = sign | uint32_t(rng.Between(127 + 34, 254)) << 23 | (rng.Bits() & 0x7FFFFFu);
     }
     float value;
     std::memcpy(&value, &bits, 4);
@@ -71,6 +68,60 @@ int16_t AnyWord(Rng& rng) {
 int32_t AnyInt(Rng& rng) {
     static constexpr int32_t Ends[] = {0, 1, -1, INT32_MIN, INT32_MAX, 2, 0x10000, -0x10000};
     return rng.Chance(0.5) ? rng.Pick(Ends) : int32_t(rng.Bits());
+}
+
+bool InRange(float value, float range) { return std::isfinite(value) && std::fabs(value) <= range; }
+
+void Generator::BeginFrame(double wildChance, double share) {
+    wildFrame = rng.Chance(wildChance);
+    wildShare = wildFrame ? share : 0.0;
+    if (rng.Chance(0.6)) wild.Repair(rng);
+}
+
+float Generator::Gen(float range) {
+    return wildFrame && rng.Chance(wildShare) ? WildFloat(rng) : CleanFloat(rng, range);
+}
+
+void Generator::Put(float& field, float range) {
+    field = Gen(range);
+    NoteIfWild(field, range);
+}
+
+void Generator::NoteIfWild(const float& value, float range) {
+    if (!InRange(value, range)) wild.Note(value, range);
+}
+
+uint16_t PickHostX87Control(Rng& rng, uint16_t testControl) {
+    // Bits cleared and set: none, precision control to 24 bits, rounding control.
+    static constexpr uint16_t Changes[][2] = {
+        {0, 0}, {0x0300, 0x0000}, {0x0C00, 0x0400}, {0x0C00, 0x0800}, {0x0C00, 0x0C00}};
+    const auto& change = Changes[rng.Below(5)];
+    return change[0] == 0 ? 0 : uint16_t((testControl & ~change[0]) | change[1]);
+}
+
+void TextWriter::operator()(const char* format, ...) {
+    if (room <= 1) return;
+    va_list arguments;
+    va_start(arguments, format);
+    const int n = std::vsnprintf(out, room, format, arguments);
+    va_end(arguments);
+    if (n < 0) return;
+    const size_t used = size_t(n) < room ? size_t(n) : room - 1;
+    out += used;
+    room -= used;
+}
+
+void ExpectSiteReturn(FrameWatch& watch, const char* what, const sim::SiteResult& result,
+                      uint32_t removedBytes, uint16_t hostX87) {
+    if (result.removedBytes() != removedBytes)
+        watch.Fail("%s removed %u bytes of stack arguments, not %u", what,
+                   unsigned(result.removedBytes()), unsigned(removedBytes));
+    if (result.fpuDepthChange() != 0)
+        watch.Fail("%s left the x87 stack %d deep", what, result.fpuDepthChange());
+    const uint16_t host = hostX87 != 0 ? hostX87 : result.fpuControlOfTest;
+    if (result.fpuControlAfter != host)
+        watch.Fail("%s left the x87 control word 0x%04X, the host's is 0x%04X", what,
+                   unsigned(result.fpuControlAfter), unsigned(host));
 }
 
 void WildValues::Note(const float& value, float range) {
@@ -127,7 +178,7 @@ RunSettings ReadRunSettings() {
         "KELVORA_RANDOM_SEED=0x%llX (KELVORA_RANDOM_EPISODE=n for one episode), run "
         "longer with KELVORA_RANDOM_SCALE=10\n",
         (unsigned long long)run.seed, run.scale,
-        run.emulated ? ", emulated (a tenth of the episodes)" : "",
+        run.emulated ? ", emulated (a quarter of the episodes)" : "",
         run.onlyEpisode >= 0 ? ", one episode" : "", (unsigned long long)run.seed);
     std::fflush(stdout);
     return run;
@@ -141,7 +192,7 @@ const RunSettings& ThisRun() {
 }
 
 int EpisodeCount(int defaultCount) {
-    const double scaled = defaultCount * ThisRun().scale * (ThisRun().emulated ? 0.1 : 1.0);
+    const double scaled = defaultCount * ThisRun().scale * (ThisRun().emulated ? 0.25 : 1.0);
     const int count = scaled < 1.0 ? 1 : int(scaled + 0.5);
     return ThisRun().onlyEpisode >= count ? ThisRun().onlyEpisode + 1 : count;
 }
@@ -306,6 +357,28 @@ std::string FrameWatch::Run(const std::function<void()>& body) {
     RemoveVectoredExceptionHandler(handler);
     activeWatch = nullptr;
     return failed_ ? std::string(text_) : std::string();
+}
+
+void RandomHostTest::SetUp() {
+    SimHostTest::SetUp();
+    __asm__ volatile("fnstcw %0" : "=m"(testX87));
+}
+
+void RandomHostTest::TearDown() {
+    sim::SimHostX87Control = savedHostX87;
+    SimHostTest::TearDown();
+}
+
+std::string RunEpisodes(FrameWatch& watch, int defaultEpisodes,
+                        const std::function<void(int)>& runEpisode, double& seconds) {
+    const int episodes = EpisodeCount(defaultEpisodes);
+    const DWORD started = GetTickCount();
+    const std::string failure = watch.Run([&] {
+        for (int index = 0; index < episodes && !watch.Failed(); ++index)
+            if (RunsEpisode(index)) runEpisode(index);
+    });
+    seconds = (GetTickCount() - started) / 1000.0;
+    return failure;
 }
 
 }  // namespace randomhost

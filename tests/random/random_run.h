@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sim/enter_site.h"
+#include "tests/sim/fixture.h"
+
 namespace randomhost {
 
 // A small, fast generator (splitmix64): the same seed gives the same host states on every
@@ -84,11 +87,37 @@ private:
     std::vector<Entry> entries_;
 };
 
+bool InRange(float value, float range);
+
+// One episode's generator: its random numbers, whether the frame is wild and how often a
+// value is wild then, and the wild values still in host memory.
+struct Generator {
+    explicit Generator(uint64_t seed) : rng(seed) {}
+    // A new frame: wild with probability wildChance (each value then wild with probability
+    // share); now and then the host puts its own values back where earlier ones were wild.
+    void BeginFrame(double wildChance, double share);
+    // A value within range, or in a wild frame now and then one no game state holds.
+    float Gen(float range);
+    // Writes Gen(range) into host memory, noting it when it is out of range.
+    void Put(float& field, float range);
+    // A value copied from elsewhere in the host: noted when it is out of range.
+    void NoteIfWild(const float& value, float range);
+
+    Rng rng;
+    bool wildFrame = false;
+    double wildShare = 0.0;
+    WildValues wild;
+};
+
+// The x87 control word the host runs an episode under: the tests' own (0), 24-bit
+// precision, or rounding down, up or toward zero.
+uint16_t PickHostX87Control(Rng& rng, uint16_t testControl);
+
 // How long and from which seed the run goes, from the environment:
 //   KELVORA_RANDOM_SEED     the run's seed (decimal or 0x hexadecimal); default fixed
 //   KELVORA_RANDOM_SCALE    multiplies the number of episodes (e.g. 10 for a long run)
 //   KELVORA_RANDOM_EPISODE  runs that episode alone (a failure names it)
-//   KELVORA_32BIT_MODE      "emulated" (set by ./test.sh): a tenth of the episodes, so that
+//   KELVORA_32BIT_MODE      "emulated" (set by ./test.sh): a quarter of the episodes, so that
 //                           the run under qemu-i386 takes minutes, not tens of minutes
 struct RunSettings {
     uint64_t seed;
@@ -102,6 +131,13 @@ const RunSettings& ThisRun();
 int EpisodeCount(int defaultCount);
 // Whether episode runs in this run (all, or the one asked for).
 bool RunsEpisode(int episode);
+
+// Text into a fixed buffer, as the describers write it (no allocation).
+struct TextWriter {
+    char* out;
+    size_t room;
+    void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
 
 // One entry point and how many frames entered it.
 struct EntryCount {
@@ -144,5 +180,26 @@ private:
     DWORD workerId_ = 0;
     char text_[16384] = {};
 };
+
+// Runs the run's episodes (defaultEpisodes of them at scale 1), each by runEpisode with its
+// index, on the watch's worker until the first failure; that failure's text, or empty.
+// seconds: how long they took.
+std::string RunEpisodes(FrameWatch& watch, int defaultEpisodes,
+                        const std::function<void(int)>& runEpisode, double& seconds);
+
+// The base of the random tests: episodes change the host's x87 control word, which is given
+// back at the end.
+class RandomHostTest : public sim::SimHostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    uint16_t savedHostX87 = sim::SimHostX87Control;
+    uint16_t testX87 = 0;  // the tests' own control word
+};
+
+// Whether a site's callee returned as the host's call expects: the stack arguments removed,
+// the x87 stack as it was and the host's x87 control word (0: the tests' own) in force.
+void ExpectSiteReturn(FrameWatch& watch, const char* what, const sim::SiteResult& result,
+                      uint32_t removedBytes, uint16_t hostX87);
 
 }  // namespace randomhost

@@ -8,3 +8,6 @@ target_compile_options(random_host_tests PRIVATE -O2)
 # aiming hook never writes.
 target_compile_definitions(random_host_tests PRIVATE
   KELVORA_CAMERA_MAP="Z:${CMAKE_BINARY_DIR}/camera_plugin/iii_kelvora.map")
+# The host doubles' trigonometry in SSE2 (as the plug-ins'), so that a seed drives the same
+# frames natively and under qemu-i386, whose x87 transcendental instructions differ.
+target_link_libraries(random_host_tests PRIVATE kelvora_common)
