@@ -494,7 +494,9 @@ void PutCamRecordBytes() {
     Put(cam.heightOffset, 3.0f);
     cam.requestedHeading = AnyAngle();
     cam.target = Entity(R().Chance(0.5) ? 2 + R().Below(2) : R().Below(EntityCount));
-    cam.handControlUntil = R().Chance(0.7) ? HostTimeMs() + R().Between(-3000, 3000) : AnyInt(R());
+    cam.handControlUntil =
+        R().Chance(0.7) ? int32_t(uint32_t(HostTimeMs()) + uint32_t(R().Between(-3000, 3000)))
+                        : AnyInt(R());
 }
 
 void PutCameraObject() {
