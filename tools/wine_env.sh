@@ -13,9 +13,14 @@
 #                                  but cannot be set up. Sets KELVORA_32BIT_MODE
 #                                  (native | emulated) and, when emulated,
 #                                  KELVORA_WINE_PRELOAD; both exported.
-#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once,
-#                                  starts its server
+#   wine_environment PREFIX        exports the Wine variables every Wine command here gets
+#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once
+#                                  (within a time limit, retried once on a fresh prefix),
+#                                  starts its server and keeps it running
 #   stop_wine                      ends the server that start_wine started
+#   restart_wine_server            ends the prefix's server and its processes and, when
+#                                  start_wine kept one running, starts a fresh one
+#   startup_retry_note REASON      the line that says a start-up failed and is tried again
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
 #   with_wine_preload CMD...       runs CMD with the preload library when emulated
@@ -159,20 +164,90 @@ with_wine_preload() {
     fi
 }
 
-start_wine() {
+# Wine's automatic debugger is switched off ("winedbg.exe=d"): a program that crashes ends
+# at once with its exception printed ("wine: Unhandled ..."). Under qemu-i386, winedbg
+# attaching to a crashed process hangs, and whatever waits for that process (the test
+# runner, wineserver -w during prefix creation) waited until its time limit.
+wine_dll_overrides="mscoree=;mshtml=;winedbg.exe=d"
+# Creating a prefix takes about 20 s natively and about a minute under emulation.
+prefix_time_limit=${KELVORA_PREFIX_TIME_LIMIT:-300}
+
+wine_environment() {
     export WINEPREFIX=$1
-    started_prefix=$1
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree=;mshtml="
+    export WINEDLLOVERRIDES=$wine_dll_overrides
+}
+
+startup_retry_note() {
+    if [ "${KELVORA_32BIT_MODE:-}" = emulated ]; then
+        echo "retried: emulated start-up failed: $*"
+    else
+        echo "retried: start-up failed: $*"
+    fi
+}
+
+# One attempt at a prefix: it is built beside its final place and moved there only when
+# complete, so an interrupted or failed attempt never looks like a usable prefix. Prints
+# why it failed.
+create_wine_prefix() {
+    local prefix=$1 log=$2 building=$1.creating status left
+    local deadline=$((SECONDS + prefix_time_limit))
+    rm -rf "$building"
+    WINEPREFIX=$building with_wine_preload \
+        timeout --kill-after=10 "$prefix_time_limit" wineboot --init >"$log" 2>&1 </dev/null
+    status=$?
+    if [ $status -eq 0 ]; then
+        # The prefix is written when its server ends, a few seconds after its last process.
+        left=$((deadline - SECONDS > 10 ? deadline - SECONDS : 10))
+        WINEPREFIX=$building with_wine_preload timeout --kill-after=10 "$left" wineserver -w \
+            >>"$log" 2>&1 </dev/null
+        status=$?
+        [ $status -ne 124 ] && [ $status -ne 137 ] || status=timeout-wait
+    elif [ $status -eq 124 ] || [ $status -eq 137 ]; then
+        status=timeout
+    fi
+    if [ "$status" = 0 ] && [ -f "$building/system.reg" ] && rm -rf "$prefix" &&
+       mv "$building" "$prefix"; then
+        return 0
+    fi
+    WINEPREFIX=$building with_wine_preload wineserver -k >/dev/null 2>&1
+    case $status in
+        0) echo "creating the Wine prefix left no registry (see $log)" ;;
+        timeout) echo "wineboot did not end within $prefix_time_limit s (see $log)" ;;
+        timeout-wait) echo "the new prefix's Wine processes did not end within" \
+                           "$prefix_time_limit s (see $log)" ;;
+        *) echo "wineboot ended with exit status $status (see $log)" ;;
+    esac
+    return 1
+}
+
+start_wine() {
+    local why
+    wine_environment "$1"
+    started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix (once) ..."
-        with_wine_preload wineboot --init >"$2" 2>&1 </dev/null || true
-        with_wine_preload wineserver -w
+        if ! why=$(create_wine_prefix "$1" "$2"); then
+            cp "$2" "$2.first-try" 2>/dev/null
+            startup_retry_note "$why"
+            if ! why=$(create_wine_prefix "$1" "$2"); then
+                echo "Wine: $why; the first try failed as well ($2.first-try)" >&2
+                exit 1
+            fi
+        fi
     fi
     with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
+    export KELVORA_WINE_SERVER_KEPT=1
 }
 
 stop_wine() {
     [ -n "$started_prefix" ] || return 0
     WINEPREFIX=$started_prefix with_wine_preload wineserver -k >/dev/null 2>&1 || true
+}
+
+restart_wine_server() {
+    with_wine_preload wineserver -k >/dev/null 2>&1
+    if [ "${KELVORA_WINE_SERVER_KEPT:-0}" = 1 ]; then
+        with_wine_preload wineserver -p >/dev/null 2>&1 || true
+    fi
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program of the simulated host under Wine and gives the verdict on it.
 #
-#   wine_run.sh [--timeout SECONDS] [--expect-line REGEX] PROGRAM [ARGS...]
+#   wine_run.sh [--timeout SECONDS] [--expect-line REGEX [--started-line REGEX]]
+#               PROGRAM [ARGS...]
 #
 # A GoogleTest program (the default) passes when GoogleTest's own XML report says that at
 # least one test ran and none failed, and the program then ended with status 0. Wine's exit
@@ -11,6 +12,15 @@
 # matching REGEX. The last line of the output is the verdict, "runner: PASSED ..." or
 # "runner: FAILED ...".
 #
+# A program that ends before its tests started (no GoogleTest banner or test line and no
+# report; with --expect-line, no line matching --started-line when that is given) failed
+# to start: under qemu-i386 Wine sometimes dies while starting a process. It is started
+# once more on a fresh Wine server, after a line "retried: ... start-up failed: ..." that
+# says why, and the second start decides. A program in which a test started, or one
+# stopped by the time limit, is judged on its only run. Both starts see KELVORA_RUN_STATE,
+# a folder (as a Windows path) kept for this runner's run, where a program may leave state
+# across its starts.
+#
 # The output goes to a file that is printed afterwards: Wine's background processes
 # inherit the output handles, and a pipe handed to them (ctest's) would stay open after
 # the program ends.
@@ -19,24 +29,48 @@ source "$(dirname "$0")/wine_env.sh"
 
 time_limit=300
 expect_line=
+started_line=
 while [ $# -gt 0 ]; do
     case "$1" in
         --timeout) time_limit=$2; shift 2 ;;
         --expect-line) expect_line=$2; shift 2 ;;
+        --started-line) started_line=$2; shift 2 ;;
         *) break ;;
     esac
 done
-[ $# -ge 1 ] || { echo "usage: wine_run.sh [--timeout S] [--expect-line REGEX] PROGRAM [ARGS...]" >&2; exit 2; }
-export WINEPREFIX=${WINEPREFIX:-${KELVORA_DEFAULT_WINEPREFIX:-$HOME/.wine}}
+[ $# -ge 1 ] || {
+    echo "usage: wine_run.sh [--timeout S] [--expect-line REGEX [--started-line REGEX]]" \
+        "PROGRAM [ARGS...]" >&2
+    exit 2
+}
+# GoogleTest's banner, or the line of a test starting.
+[ -n "$expect_line" ] || started_line=${started_line:-'^\[==========\] Running |^\[ RUN      \] '}
+wine_environment "${WINEPREFIX:-${KELVORA_DEFAULT_WINEPREFIX:-$HOME/.wine}}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 log=$work/output.txt
 report=$work/report.xml
+mkdir "$work/state"
+export KELVORA_RUN_STATE="Z:$work/state"
 [ -n "$expect_line" ] || export GTEST_OUTPUT="xml:Z:$report"
 
-with_wine_preload timeout --kill-after=10 "$time_limit" wine "$@" >"$log" 2>&1 </dev/null
+run_program() {
+    rm -f "$report"
+    with_wine_preload timeout --kill-after=10 "$time_limit" wine "$@" >"$log" 2>&1 </dev/null
+}
+
+run_program "$@"
 status=$?
+if [ -n "$started_line" ] && [ $status -ne 124 ] && [ $status -ne 137 ] &&
+   [ ! -s "$report" ] && ! grep -Eq -- "$started_line" "$log"; then
+    cat "$log"
+    startup_retry_note "the program ended (exit status $status) before its first test;" \
+        "starting it once more on a fresh Wine server"
+    restart_wine_server
+    run_program "$@"
+    status=$?
+fi
 cat "$log"
 
 verdict() {
