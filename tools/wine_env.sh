@@ -211,6 +211,7 @@ create_wine_prefix() {
         return 0
     fi
     WINEPREFIX=$building with_wine_preload wineserver -k >/dev/null 2>&1
+    rm -rf "$building"
     case $status in
         0) echo "creating the Wine prefix left no registry (see $log)" ;;
         timeout) echo "wineboot did not end within $prefix_time_limit s (see $log)" ;;

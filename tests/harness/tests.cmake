@@ -52,3 +52,8 @@ add_test(NAME runner_survives_handled_exceptions
           --gtest_filter=RunnerSelfCheck.ExceptionsRaisedInsideWineAreHandled)
 set_tests_properties(runner_survives_handled_exceptions PROPERTIES
   ENVIRONMENT "${WINE_ENVIRONMENT}" TIMEOUT ${WINE_TEST_TIMEOUT} LABELS wine)
+
+# How the Wine prefix is created when wineboot fails or hangs (stand-ins, no Wine process).
+add_test(NAME wine_prefix_creation
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/prefix_checks.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_prefix_creation PROPERTIES TIMEOUT 120 LABELS harness)

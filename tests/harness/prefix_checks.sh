@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# How start_wine (tools/wine_env.sh) creates a Wine prefix when wineboot fails or hangs:
+# stand-ins for wineboot and wineserver come first on PATH, so no Wine process runs.
+#
+#   prefix_checks.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+source_dir=$1
+work=$2/prefix-checks
+failures=0
+rm -rf "$work"
+mkdir -p "$work/bin"
+
+# wineboot: STAND_IN says how it behaves: "ok", "fail-once" (exit status 3 on the first
+# call only), "fail" (always 3) or "hang"; calls are counted in $work/calls. A failing or
+# hanging one has written a registry already, as Wine's server does when it ends.
+cat >"$work/bin/wineboot" <<'EOF'
+#!/usr/bin/env bash
+echo x >>"$STAND_IN_CALLS"
+mkdir -p "$WINEPREFIX" && touch "$WINEPREFIX/system.reg"
+case $STAND_IN in
+    fail) exit 3 ;;
+    fail-once) [ "$(wc -l <"$STAND_IN_CALLS")" -gt 1 ] || exit 3 ;;
+    hang) exec sleep 600 ;;
+esac
+EOF
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+chmod +x "$work/bin/wineboot" "$work/bin/wineserver"
+
+# Runs start_wine in a fresh bash; prints its output, its exit status and what is left.
+start() {
+    local mode=$1 stand_in=$2
+    rm -rf "$work/prefix" "$work/prefix.creating" "$work/calls"
+    PATH="$work/bin:$PATH" STAND_IN=$stand_in STAND_IN_CALLS=$work/calls \
+        KELVORA_32BIT_MODE=$mode KELVORA_WINE_PRELOAD= KELVORA_PREFIX_TIME_LIMIT=2 \
+        bash -c 'source "$1/tools/wine_env.sh"; start_wine "$2/prefix" "$2/wineboot.log"
+                 echo "started"' _ "$source_dir" "$work" 2>&1
+    echo "status=$?"
+    echo "wineboot calls=$(wc -l <"$work/calls")"
+    [ -f "$work/prefix/system.reg" ] && echo "prefix made"
+    [ -e "$work/prefix.creating" ] && echo "half-made prefix left"
+}
+
+expect() {
+    local name=$1 output=$2 pattern
+    shift 2
+    for pattern in "$@"; do
+        if ! grep -Eq -- "$pattern" <<<"$output"; then
+            echo "FAIL $name: expected /$pattern/ in:"
+            sed 's/^/       /' <<<"$output"
+            failures=$((failures + 1))
+            return
+        fi
+    done
+    echo "ok   $name"
+}
+
+refuse() {
+    local name=$1 output=$2 pattern=$3
+    if grep -Eq -- "$pattern" <<<"$output"; then
+        echo "FAIL $name: /$pattern/ in:"
+        sed 's/^/       /' <<<"$output"
+        failures=$((failures + 1))
+    fi
+}
+
+output=$(start native ok)
+expect "made at the first try" "$output" "^started$" "^wineboot calls=1$" "^prefix made$"
+refuse "made at the first try: no note" "$output" "retried:"
+
+output=$(start native fail-once)
+expect "fails once, natively: retried on a fresh prefix with the note" "$output" \
+    "^retried: start-up failed: wineboot ended with exit status 3 " "^started$" \
+    "^wineboot calls=2$" "^prefix made$"
+refuse "fails once: nothing half-made left" "$output" "half-made"
+
+output=$(start emulated fail-once)
+expect "fails once, emulated: the emulated note" "$output" \
+    "^retried: emulated start-up failed: wineboot ended with exit status 3 " "^started$"
+
+output=$(start emulated fail)
+expect "fails twice: a failure, saying so" "$output" \
+    "^Wine: wineboot ended with exit status 3 .*the first try failed as well" "^status=1$" \
+    "^wineboot calls=2$"
+refuse "fails twice: not started, no prefix" "$output" "^started$|^prefix made$|half-made"
+
+begin=$SECONDS
+output=$(start emulated hang)
+expect "hangs: stopped by the prefix's own time limit, then retried once" "$output" \
+    "^retried: emulated start-up failed: wineboot did not end within 2 s" \
+    "^Wine: wineboot did not end within 2 s" "^status=1$" "^wineboot calls=2$"
+refuse "hangs: no prefix" "$output" "^prefix made$|half-made"
+[ $((SECONDS - begin)) -lt 30 ] || {
+    echo "FAIL hangs: took $((SECONDS - begin)) s with a time limit of 2 s"
+    failures=$((failures + 1))
+}
+
+[ $failures -eq 0 ]
