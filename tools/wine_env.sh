@@ -171,6 +171,12 @@ with_wine_preload() {
 wine_dll_overrides="mscoree=;mshtml=;winedbg.exe=d"
 # Creating a prefix takes about 20 s natively and about a minute under emulation.
 prefix_time_limit=${KELVORA_PREFIX_TIME_LIMIT:-300}
+# Wine's processes that used no processor time for this long wait for ever (see
+# run_wine_watched).
+stall_limit=${KELVORA_STALL_LIMIT:-30}
+# Starting Wine's session (its services) in a new server takes seconds natively and up to
+# a minute under emulation.
+session_time_limit=${KELVORA_SESSION_TIME_LIMIT:-300}
 
 wine_environment() {
     export WINEPREFIX=$1
@@ -186,44 +192,148 @@ startup_retry_note() {
     fi
 }
 
+# The /proc folders of the processes that run with WINEPREFIX=$1: this run's own, found
+# by their environment.
+wine_prefix_proc_dirs() {
+    grep -lxzF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | sed 's|/environ$||'
+}
+
+# pid, state and command line of each of them.
+wine_prefix_processes() {
+    local entry state
+    for entry in $(wine_prefix_proc_dirs "$1"); do
+        state=$({ cat "$entry/stat"; } 2>/dev/null) || continue  # ended meanwhile
+        state=${state##*) }
+        printf '  %s %s %s\n' "${entry#/proc/}" "${state%% *}" \
+            "$({ tr '\0' ' ' <"$entry/cmdline"; } 2>/dev/null | cut -c 1-120)"
+    done
+}
+
+# Processor time (clock ticks) each of them has used so far: lines "pid ticks".
+wine_prefix_ticks() {
+    local entry stat
+    for entry in $(wine_prefix_proc_dirs "$1"); do
+        stat=$({ cat "$entry/stat"; } 2>/dev/null) || continue
+        # Fields after the command name in parentheses: utime and stime are the 12th and 13th.
+        set -- ${stat##*) }
+        echo "${entry#/proc/} $((${12:-0} + ${13:-0}))"
+    done
+}
+
+# Runs CMD (with the preload library when emulated) for at most LIMIT seconds, and stops it
+# sooner when the processes of the prefix ($WINEPREFIX) have stalled: less than 0.2 s of
+# processor time in STALL seconds. Under qemu-i386 Wine's processes sometimes wait on one
+# another for ever, all idle; a working Wine process under emulation uses the processor
+# all the time. Exit status: CMD's, 124 or 137 when stopped by LIMIT, 200 when stopped
+# as stalled; then STALL_REPORT names the prefix's processes as they were.
+#   run_wine_watched LIMIT STALL STALL_REPORT CMD...
+run_wine_watched() {
+    local limit=$1 stall=$2 stall_report=$3 command watcher status
+    shift 3
+    rm -f "$stall_report"
+    with_wine_preload timeout --kill-after=10 "$limit" "$@" &
+    command=$!
+    (
+        # Processor time counts per process, since the last mark: processes of the prefix
+        # come and go, and one that ended takes its time with it.
+        declare -A mark=() now=()
+        since=$SECONDS
+        while read -r pid ticks; do mark[$pid]=$ticks; done < <(wine_prefix_ticks "$WINEPREFIX")
+        while sleep 5; do
+            now=()
+            used=0
+            while read -r pid ticks; do
+                now[$pid]=$ticks
+                used=$((used + ticks - ${mark[$pid]:-0}))
+            done < <(wine_prefix_ticks "$WINEPREFIX")
+            if [ $used -ge 20 ]; then
+                since=$SECONDS
+                mark=()
+                for pid in "${!now[@]}"; do mark[$pid]=${now[$pid]}; done
+            elif [ $((SECONDS - since)) -ge "$stall" ]; then
+                wine_prefix_processes "$WINEPREFIX" >"$stall_report.tmp"
+                mv "$stall_report.tmp" "$stall_report"
+                kill -TERM "$command"
+                break
+            fi
+        done
+    ) >/dev/null 2>&1 </dev/null &
+    watcher=$!
+    wait "$command"
+    status=$?
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    [ ! -f "$stall_report" ] || status=200
+    return $status
+}
+
 # One attempt at a prefix: it is built beside its final place and moved there only when
 # complete, so an interrupted or failed attempt never looks like a usable prefix. Prints
 # why it failed.
 create_wine_prefix() {
     local prefix=$1 log=$2 building=$1.creating status left
-    local deadline=$((SECONDS + prefix_time_limit))
+    local deadline=$((SECONDS + prefix_time_limit)) stalled=$2.stalled
     rm -rf "$building"
-    WINEPREFIX=$building with_wine_preload \
-        timeout --kill-after=10 "$prefix_time_limit" wineboot --init >"$log" 2>&1 </dev/null
+    export WINEPREFIX=$building
+    run_wine_watched "$prefix_time_limit" "$stall_limit" "$stalled" wineboot --init \
+        >"$log" 2>&1 </dev/null
     status=$?
     if [ $status -eq 0 ]; then
         # The prefix is written when its server ends, a few seconds after its last process.
         left=$((deadline - SECONDS > 10 ? deadline - SECONDS : 10))
-        WINEPREFIX=$building with_wine_preload timeout --kill-after=10 "$left" wineserver -w \
-            >>"$log" 2>&1 </dev/null
+        run_wine_watched "$left" "$stall_limit" "$stalled" wineserver -w >>"$log" 2>&1 </dev/null
         status=$?
-        [ $status -ne 124 ] && [ $status -ne 137 ] || status=timeout-wait
-    elif [ $status -eq 124 ] || [ $status -eq 137 ]; then
-        status=timeout
     fi
-    if [ "$status" = 0 ] && [ -f "$building/system.reg" ] && rm -rf "$prefix" &&
-       mv "$building" "$prefix"; then
+    case $status in
+        0) [ -f "$building/system.reg" ] || status=no-registry ;;
+        124 | 137) status="did not end within $prefix_time_limit s" ;;
+        200) status="stalled: its processes used no processor time for $stall_limit s"
+            { echo "processes of the prefix when it stalled:"; cat "$stalled"; } >>"$log" ;;
+        *) status="ended with exit status $status" ;;
+    esac
+    export WINEPREFIX=$prefix
+    if [ "$status" = 0 ] && rm -rf "$prefix" && mv "$building" "$prefix"; then
+        rm -f "$stalled"
         return 0
     fi
-    WINEPREFIX=$building with_wine_preload wineserver -k >/dev/null 2>&1
-    rm -rf "$building"
+    { echo "processes of the prefix left running:"; wine_prefix_processes "$building"; } >>"$log"
+    WINEPREFIX=$building with_wine_preload timeout --kill-after=5 30 wineserver -k \
+        >/dev/null 2>&1
+    rm -rf "$building" "$stalled"
+    if [ "$status" = no-registry ]; then
+        echo "creating the Wine prefix left no registry (see $log)"
+    else
+        echo "creating the Wine prefix $status (see $log)"
+    fi
+    return 1
+}
+
+# Starts the prefix's server, kept running, and Wine's session in it: the first Wine
+# program on a new server starts wineboot and Wine's services and waits for them. Under
+# qemu-i386 one of those services sometimes crashes at start ("Unhandled exception
+# 0x00000003 ... at address 00000001") and the waiting program stalls; here that happens
+# before any test program, is noticed by the stall watch and tried once more on a fresh
+# server. Prints why it failed.
+start_wine_session() {
+    local log=$1 status
+    with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
+    run_wine_watched "$session_time_limit" "$stall_limit" "$log.stalled" wineboot \
+        >"$log" 2>&1 </dev/null
+    status=$?
     case $status in
-        0) echo "creating the Wine prefix left no registry (see $log)" ;;
-        timeout) echo "wineboot did not end within $prefix_time_limit s (see $log)" ;;
-        timeout-wait) echo "the new prefix's Wine processes did not end within" \
-                           "$prefix_time_limit s (see $log)" ;;
-        *) echo "wineboot ended with exit status $status (see $log)" ;;
+        0) rm -f "$log.stalled"; return 0 ;;
+        124 | 137) status="did not end within $session_time_limit s" ;;
+        200) status="stalled: its processes used no processor time for $stall_limit s"
+            { echo "processes of the prefix when it stalled:"; cat "$log.stalled"; } >>"$log"
+            rm -f "$log.stalled" ;;
+        *) status="ended with exit status $status" ;;
     esac
+    echo "starting Wine's session $status (see $log)"
     return 1
 }
 
 start_wine() {
-    local why
+    local why session_log
     wine_environment "$1"
     started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -237,8 +347,17 @@ start_wine() {
             fi
         fi
     fi
-    with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
     export KELVORA_WINE_SERVER_KEPT=1
+    session_log=${2%.log}-session.log
+    if ! why=$(start_wine_session "$session_log"); then
+        cp "$session_log" "$session_log.first-try" 2>/dev/null
+        startup_retry_note "$why"
+        restart_wine_server
+        if ! why=$(start_wine_session "$session_log"); then
+            echo "Wine: $why; the first try failed as well" >&2
+            exit 1
+        fi
+    fi
 }
 
 stop_wine() {

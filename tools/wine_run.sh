@@ -19,7 +19,8 @@
 # says why, and the second start decides. A program in which a test started, or one
 # stopped by the time limit, is judged on its only run. Both starts see KELVORA_RUN_STATE,
 # a folder (as a Windows path) kept for this runner's run, where a program may leave state
-# across its starts.
+# across its starts. A program whose Wine processes all stay idle (no processor time) for
+# KELVORA_STALL_LIMIT seconds (30) waits for ever: it is stopped then, and counts as ended.
 #
 # The output goes to a file that is printed afterwards: Wine's background processes
 # inherit the output handles, and a pipe handed to them (ctest's) would stay open after
@@ -55,9 +56,10 @@ mkdir "$work/state"
 export KELVORA_RUN_STATE="Z:$work/state"
 [ -n "$expect_line" ] || export GTEST_OUTPUT="xml:Z:$report"
 
+stalled=$work/stalled.txt
 run_program() {
     rm -f "$report"
-    with_wine_preload timeout --kill-after=10 "$time_limit" wine "$@" >"$log" 2>&1 </dev/null
+    run_wine_watched "$time_limit" "$stall_limit" "$stalled" wine "$@" >"$log" 2>&1 </dev/null
 }
 
 run_program "$@"
@@ -65,8 +67,12 @@ status=$?
 if [ -n "$started_line" ] && [ $status -ne 124 ] && [ $status -ne 137 ] &&
    [ ! -s "$report" ] && ! grep -Eq -- "$started_line" "$log"; then
     cat "$log"
-    startup_retry_note "the program ended (exit status $status) before its first test;" \
-        "starting it once more on a fresh Wine server"
+    if [ $status -eq 200 ]; then
+        why="the program stalled (no processor time for $stall_limit s) before its first test"
+    else
+        why="the program ended (exit status $status) before its first test"
+    fi
+    startup_retry_note "$why; starting it once more on a fresh Wine server"
     restart_wine_server
     run_program "$@"
     status=$?
@@ -80,6 +86,11 @@ verdict() {
 
 if [ $status -eq 124 ] || [ $status -eq 137 ]; then
     verdict FAILED "the program did not end within $time_limit s and was stopped"
+elif [ $status -eq 200 ]; then
+    echo "processes of the Wine prefix when the program stalled:"
+    cat "$stalled"
+    verdict FAILED "the program stalled: its Wine processes used no processor time for" \
+        "$stall_limit s, and it was stopped"
 elif [ -n "$expect_line" ]; then
     if ! grep -Eq -- "$expect_line" "$log"; then
         verdict FAILED "the program ended (exit status $status) without printing a line" \

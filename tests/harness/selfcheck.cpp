@@ -56,6 +56,12 @@ TEST(RunnerSelfCheck, CrashesInATest) {
     WriteToNoAccessPage();
 }
 
+// Waits for an event that nothing sets: the program stays idle for ever.
+TEST(RunnerSelfCheck, WaitsForEver) {
+    std::fflush(stdout);
+    WaitForSingleObject(CreateEventA(nullptr, TRUE, FALSE, nullptr), INFINITE);
+}
+
 // Unlike the real test programs, the result of the run is thrown away: exit status 0.
 extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

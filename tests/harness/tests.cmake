@@ -33,6 +33,14 @@ add_runner_selfcheck(runner_reports_crash_in_a_test
 set_tests_properties(runner_reports_crash_in_a_test PROPERTIES
   FAIL_REGULAR_EXPRESSION "retried:;Backtrace:")
 
+# A test waits for ever: the runner stops the program once its Wine processes have used no
+# processor time for the stall limit (10 s here), long before the runner's time limit and
+# ctest's.
+add_runner_selfcheck(runner_reports_stalled_program
+  "RunnerSelfCheck.Passes:RunnerSelfCheck.WaitsForEver" "the program stalled")
+set_tests_properties(runner_reports_stalled_program PROPERTIES TIMEOUT 120
+  ENVIRONMENT "${WINE_ENVIRONMENT};KELVORA_STALL_LIMIT=10")
+
 # The program crashes before GoogleTest starts, on its first start only: the runner says
 # that it starts it again and passes it on the second start.
 add_test(NAME runner_retries_start_up_failure
