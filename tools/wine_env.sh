@@ -18,8 +18,9 @@
 #                                  (within a time limit, retried once on a fresh prefix),
 #                                  starts its server and keeps it running
 #   stop_wine                      ends the server that start_wine started
-#   restart_wine_server            ends the prefix's server and its processes and, when
-#                                  start_wine kept one running, starts a fresh one
+#   restart_wine_server LOG        ends the prefix's server and its processes and, when
+#                                  start_wine kept one running, starts a fresh one and
+#                                  Wine's session in it
 #   startup_retry_note REASON      the line that says a start-up failed and is tried again
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
@@ -209,10 +210,21 @@ wine_prefix_processes() {
     done
 }
 
-# Processor time (clock ticks) each of them has used so far: lines "pid ticks".
-wine_prefix_ticks() {
-    local entry stat
-    for entry in $(wine_prefix_proc_dirs "$1"); do
+# Processor time (clock ticks) that each watched process has used so far: lines
+# "pid ticks". SCOPE "prefix": Wine's own processes of the prefix $2 (its loader, server,
+# or qemu running them; the shells and tools around them, this watch's own among them, do
+# not count). SCOPE "command": the process that the process $2 started (timeout's child:
+# the program under Wine).
+watched_ticks() {
+    local scope=$1 entry stat exe entries
+    if [ "$scope" = prefix ]; then
+        entries=$(wine_prefix_proc_dirs "$2")
+    else
+        entries=$(pgrep -P "$2" | sed 's|^|/proc/|')
+    fi
+    for entry in $entries; do
+        exe=$(readlink "$entry/exe" 2>/dev/null) || continue
+        [ "$scope" != prefix ] || case ${exe##*/} in wine* | qemu-*) ;; *) continue ;; esac
         stat=$({ cat "$entry/stat"; } 2>/dev/null) || continue
         # Fields after the command name in parentheses: utime and stime are the 12th and 13th.
         set -- ${stat##*) }
@@ -221,15 +233,17 @@ wine_prefix_ticks() {
 }
 
 # Runs CMD (with the preload library when emulated) for at most LIMIT seconds, and stops it
-# sooner when the processes of the prefix ($WINEPREFIX) have stalled: less than 0.2 s of
-# processor time in STALL seconds. Under qemu-i386 Wine's processes sometimes wait on one
-# another for ever, all idle; a working Wine process under emulation uses the processor
-# all the time. Exit status: CMD's, 124 or 137 when stopped by LIMIT, 200 when stopped
-# as stalled; then STALL_REPORT names the prefix's processes as they were.
-#   run_wine_watched LIMIT STALL STALL_REPORT CMD...
+# sooner when the watched processes (SCOPE, see watched_ticks: all of the prefix
+# $WINEPREFIX, or the program that CMD runs) have stalled: less than 0.2 s of processor
+# time in STALL seconds. Under qemu-i386 Wine's processes sometimes wait on one another for
+# ever, all idle; a working Wine process under emulation uses the processor all the time.
+# (Natively one of Wine's device services uses some all the time: a test program is
+# watched on its own.) Exit status: CMD's, 124 or 137 when stopped by LIMIT, 200 when
+# stopped as stalled; then STALL_REPORT names the prefix's processes as they were.
+#   run_wine_watched LIMIT STALL STALL_REPORT SCOPE CMD...
 run_wine_watched() {
-    local limit=$1 stall=$2 stall_report=$3 command watcher status
-    shift 3
+    local limit=$1 stall=$2 stall_report=$3 scope=$4 command watcher status
+    shift 4
     rm -f "$stall_report"
     with_wine_preload timeout --kill-after=10 "$limit" "$@" &
     command=$!
@@ -238,14 +252,16 @@ run_wine_watched() {
         # come and go, and one that ended takes its time with it.
         declare -A mark=() now=()
         since=$SECONDS
-        while read -r pid ticks; do mark[$pid]=$ticks; done < <(wine_prefix_ticks "$WINEPREFIX")
+        target=$WINEPREFIX
+        [ "$scope" = prefix ] || target=$command
+        while read -r pid ticks; do mark[$pid]=$ticks; done < <(watched_ticks "$scope" "$target")
         while sleep 5; do
             now=()
             used=0
             while read -r pid ticks; do
                 now[$pid]=$ticks
                 used=$((used + ticks - ${mark[$pid]:-0}))
-            done < <(wine_prefix_ticks "$WINEPREFIX")
+            done < <(watched_ticks "$scope" "$target")
             if [ $used -ge 20 ]; then
                 since=$SECONDS
                 mark=()
@@ -275,13 +291,14 @@ create_wine_prefix() {
     local deadline=$((SECONDS + prefix_time_limit)) stalled=$2.stalled
     rm -rf "$building"
     export WINEPREFIX=$building
-    run_wine_watched "$prefix_time_limit" "$stall_limit" "$stalled" wineboot --init \
+    run_wine_watched "$prefix_time_limit" "$stall_limit" "$stalled" prefix wineboot --init \
         >"$log" 2>&1 </dev/null
     status=$?
     if [ $status -eq 0 ]; then
         # The prefix is written when its server ends, a few seconds after its last process.
         left=$((deadline - SECONDS > 10 ? deadline - SECONDS : 10))
-        run_wine_watched "$left" "$stall_limit" "$stalled" wineserver -w >>"$log" 2>&1 </dev/null
+        run_wine_watched "$left" "$stall_limit" "$stalled" prefix wineserver -w \
+            >>"$log" 2>&1 </dev/null
         status=$?
     fi
     case $status in
@@ -317,7 +334,7 @@ create_wine_prefix() {
 start_wine_session() {
     local log=$1 status
     with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
-    run_wine_watched "$session_time_limit" "$stall_limit" "$log.stalled" wineboot \
+    run_wine_watched "$session_time_limit" "$stall_limit" "$log.stalled" prefix wineboot \
         >"$log" 2>&1 </dev/null
     status=$?
     case $status in
@@ -352,7 +369,7 @@ start_wine() {
     if ! why=$(start_wine_session "$session_log"); then
         cp "$session_log" "$session_log.first-try" 2>/dev/null
         startup_retry_note "$why"
-        restart_wine_server
+        with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1
         if ! why=$(start_wine_session "$session_log"); then
             echo "Wine: $why; the first try failed as well" >&2
             exit 1
@@ -365,9 +382,11 @@ stop_wine() {
     WINEPREFIX=$started_prefix with_wine_preload wineserver -k >/dev/null 2>&1 || true
 }
 
+# LOG: where the new session's start is logged.
 restart_wine_server() {
-    with_wine_preload wineserver -k >/dev/null 2>&1
+    with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1
     if [ "${KELVORA_WINE_SERVER_KEPT:-0}" = 1 ]; then
-        with_wine_preload wineserver -p >/dev/null 2>&1 || true
+        # A failed start shows again in what runs next.
+        start_wine_session "$1" >/dev/null || true
     fi
 }

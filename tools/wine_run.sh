@@ -59,7 +59,7 @@ export KELVORA_RUN_STATE="Z:$work/state"
 stalled=$work/stalled.txt
 run_program() {
     rm -f "$report"
-    run_wine_watched "$time_limit" "$stall_limit" "$stalled" wine "$@" >"$log" 2>&1 </dev/null
+    run_wine_watched "$time_limit" "$stall_limit" "$stalled" command wine "$@" >"$log" 2>&1 </dev/null
 }
 
 run_program "$@"
@@ -73,7 +73,7 @@ if [ -n "$started_line" ] && [ $status -ne 124 ] && [ $status -ne 137 ] &&
         why="the program ended (exit status $status) before its first test"
     fi
     startup_retry_note "$why; starting it once more on a fresh Wine server"
-    restart_wine_server
+    restart_wine_server "$work/session.log"
     run_program "$@"
     status=$?
 fi

@@ -32,10 +32,13 @@ case $STAND_IN in
     fail) exit 3 ;;
     fail-once) [ "$(wc -l <"$STAND_IN_CALLS")" -gt 1 ] || exit 3 ;;
     hang) exec sleep 600 ;;
-    spin) end=$((SECONDS + 8)); while [ $SECONDS -lt $end ]; do :; done ;;
+    spin) exec "$(dirname "$0")/wine-busy" -c 'end=$((SECONDS + 8))
+                                               while [ $SECONDS -lt $end ]; do :; done' ;;
 esac
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+# A busy process that the stall watch counts as Wine's own: a shell under a Wine name.
+cp "$(command -v bash)" "$work/bin/wine-busy"
 chmod +x "$work/bin/wineboot" "$work/bin/wineserver"
 
 # Runs start_wine in a fresh bash; prints its output, its exit status and what is left.
