@@ -20,7 +20,7 @@
 #   stop_wine                      ends the server that start_wine started
 #   restart_wine_server LOG        ends the prefix's server and its processes and, when
 #                                  start_wine kept one running, starts a fresh one and
-#                                  Wine's session in it
+#                                  Wine's session in it (see there)
 #   startup_retry_note REASON      the line that says a start-up failed and is tried again
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
@@ -314,8 +314,7 @@ create_wine_prefix() {
         return 0
     fi
     { echo "processes of the prefix left running:"; wine_prefix_processes "$building"; } >>"$log"
-    WINEPREFIX=$building with_wine_preload timeout --kill-after=5 30 wineserver -k \
-        >/dev/null 2>&1
+    WINEPREFIX=$building end_wine_server
     rm -rf "$building" "$stalled"
     if [ "$status" = no-registry ]; then
         echo "creating the Wine prefix left no registry (see $log)"
@@ -349,6 +348,17 @@ start_wine_session() {
     return 1
 }
 
+# Ends the server of the prefix $WINEPREFIX and every process of it, and waits until it
+# has gone. Wine's processes that the server no longer reaches (deadlocked ones under
+# qemu) are ended by their process ids.
+end_wine_server() {
+    local pids
+    with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1 || true
+    with_wine_preload timeout --kill-after=5 30 wineserver -w >/dev/null 2>&1 || true
+    pids=$(watched_ticks prefix "$WINEPREFIX" | cut -d ' ' -f 1)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+}
+
 start_wine() {
     local why session_log
     wine_environment "$1"
@@ -369,9 +379,9 @@ start_wine() {
     if ! why=$(start_wine_session "$session_log"); then
         cp "$session_log" "$session_log.first-try" 2>/dev/null
         startup_retry_note "$why"
-        with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1
+        end_wine_server
         if ! why=$(start_wine_session "$session_log"); then
-            echo "Wine: $why; the first try failed as well" >&2
+            echo "Wine: $why; the first try failed as well ($session_log.first-try)" >&2
             exit 1
         fi
     fi
@@ -379,14 +389,18 @@ start_wine() {
 
 stop_wine() {
     [ -n "$started_prefix" ] || return 0
-    WINEPREFIX=$started_prefix with_wine_preload wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$started_prefix end_wine_server
 }
 
-# LOG: where the new session's start is logged.
+# A fresh server, for a program that failed to start: when start_wine kept one running, a
+# fresh one with Wine's session started (logged in LOG), tried twice; prints a line for
+# each failed try.
 restart_wine_server() {
-    with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1
-    if [ "${KELVORA_WINE_SERVER_KEPT:-0}" = 1 ]; then
-        # A failed start shows again in what runs next.
-        start_wine_session "$1" >/dev/null || true
-    fi
+    local why
+    end_wine_server
+    [ "${KELVORA_WINE_SERVER_KEPT:-0}" = 1 ] || return 0
+    why=$(start_wine_session "$1") && return 0
+    echo "restarting Wine's server: $why; once more"
+    end_wine_server
+    why=$(start_wine_session "$1") || echo "restarting Wine's server: $why"
 }

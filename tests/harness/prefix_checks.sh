@@ -11,7 +11,8 @@ rm -rf "$work"
 mkdir -p "$work/bin"
 
 # wineboot --init: STAND_IN says how it behaves: "ok", "fail-once" (exit status 3 on the
-# first call only), "fail" (always 3), "hang" (idle) or "spin" (busy for 8 s, then done);
+# first call only), "fail" (always 3), "hang" (idle), "spin" (busy for 8 s, then done) or
+# "churn" (busy processes one after another, a long one first, for 18 s);
 # calls are counted in $work/calls. A failing or hanging one has written a registry
 # already, as Wine's server does when it ends. wineboot without --init (starting Wine's
 # session): SESSION_STAND_IN says how it behaves ("ok", "fail-once", "hang"); calls are
@@ -34,6 +35,11 @@ case $STAND_IN in
     hang) exec sleep 600 ;;
     spin) exec "$(dirname "$0")/wine-busy" -c 'end=$((SECONDS + 8))
                                                while [ $SECONDS -lt $end ]; do :; done' ;;
+    churn)
+        for seconds in 6 2 2 2 2 2 2; do
+            "$(dirname "$0")/wine-busy" -c "end=\$((SECONDS + $seconds))
+                                            while [ \$SECONDS -lt \$end ]; do :; done"
+        done ;;
 esac
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
@@ -146,5 +152,11 @@ expect "session stalls: retried once, then a failure" "$output" \
 # Busy for longer than the stall limit: not stalled.
 output=$(start native spin 300 4)
 expect "busy: not taken as stalled" "$output" "^started$" "^wineboot calls=1 " "^prefix made$"
+
+# Busy processes that come and go: one that ended takes its processor time with it, and the
+# work of the next ones still counts.
+output=$(start native churn 300 4)
+expect "busy processes coming and going: not taken as stalled" "$output" "^started$" \
+    "^wineboot calls=1 " "^prefix made$"
 
 [ $failures -eq 0 ]
