@@ -12,7 +12,7 @@ mkdir -p "$work/bin"
 
 # wineboot --init: STAND_IN says how it behaves: "ok", "fail-once" (exit status 3 on the
 # first call only), "fail" (always 3), "hang" (idle), "spin" (busy for 8 s, then done) or
-# "churn" (busy processes one after another, a long one first, for 18 s);
+# "churn" (busy processes one after another, a long one first, for 23 s);
 # calls are counted in $work/calls. A failing or hanging one has written a registry
 # already, as Wine's server does when it ends. wineboot without --init (starting Wine's
 # session): SESSION_STAND_IN says how it behaves ("ok", "fail-once", "hang"); calls are
@@ -36,7 +36,7 @@ case $STAND_IN in
     spin) exec "$(dirname "$0")/wine-busy" -c 'end=$((SECONDS + 8))
                                                while [ $SECONDS -lt $end ]; do :; done' ;;
     churn)
-        for seconds in 6 2 2 2 2 2 2; do
+        for seconds in 8 3 3 3 3 3; do
             "$(dirname "$0")/wine-busy" -c "end=\$((SECONDS + $seconds))
                                             while [ \$SECONDS -lt \$end ]; do :; done"
         done ;;
@@ -155,7 +155,9 @@ expect "busy: not taken as stalled" "$output" "^started$" "^wineboot calls=1 " "
 
 # Busy processes that come and go: one that ended takes its processor time with it, and the
 # work of the next ones still counts.
-output=$(start native churn 300 4)
+# (A stall limit of two polls of the watch and more: the time of a process that ended
+# between two polls is not seen.)
+output=$(start native churn 300 12)
 expect "busy processes coming and going: not taken as stalled" "$output" "^started$" \
     "^wineboot calls=1 " "^prefix made$"
 
