@@ -245,7 +245,13 @@ run_wine_watched() {
     local limit=$1 stall=$2 stall_report=$3 scope=$4 command watcher status
     shift 4
     rm -f "$stall_report"
-    with_wine_preload timeout --kill-after=10 "$limit" "$@" &
+    # timeout itself is the background job (not a shell around it): the watch looks at its
+    # child and stops it through timeout.
+    if [ -n "${KELVORA_WINE_PRELOAD:-}" ]; then
+        LD_PRELOAD=$KELVORA_WINE_PRELOAD timeout --kill-after=10 "$limit" "$@" &
+    else
+        timeout --kill-after=10 "$limit" "$@" &
+    fi
     command=$!
     (
         # Processor time counts per process, since the last mark: processes of the prefix
