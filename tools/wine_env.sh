@@ -13,9 +13,15 @@
 #                                  but cannot be set up. Sets KELVORA_32BIT_MODE
 #                                  (native | emulated) and, when emulated,
 #                                  KELVORA_WINE_PRELOAD; both exported.
-#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once,
-#                                  starts its server
+#   wine_environment PREFIX        exports the Wine variables every Wine command here gets
+#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once
+#                                  (within a time limit, retried once on a fresh prefix),
+#                                  starts its server and keeps it running
 #   stop_wine                      ends the server that start_wine started
+#   restart_wine_server LOG        ends the prefix's server and its processes and, when
+#                                  start_wine kept one running, starts a fresh one and
+#                                  Wine's session in it (see there)
+#   startup_retry_note REASON      the line that says a start-up failed and is tried again
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
 #   with_wine_preload CMD...       runs CMD with the preload library when emulated
@@ -159,20 +165,248 @@ with_wine_preload() {
     fi
 }
 
-start_wine() {
+# Wine's automatic debugger is switched off ("winedbg.exe=d"): a program that crashes ends
+# at once with its exception printed ("wine: Unhandled ..."). Under qemu-i386, winedbg
+# attaching to a crashed process hangs, and whatever waits for that process (the test
+# runner, wineserver -w during prefix creation) waited until its time limit.
+wine_dll_overrides="mscoree=;mshtml=;winedbg.exe=d"
+# Creating a prefix takes about 20 s natively and about a minute under emulation.
+prefix_time_limit=${KELVORA_PREFIX_TIME_LIMIT:-300}
+# Wine's processes that used no processor time for this long wait for ever (see
+# run_wine_watched).
+stall_limit=${KELVORA_STALL_LIMIT:-30}
+# Starting Wine's session (its services) in a new server takes seconds natively and up to
+# a minute under emulation.
+session_time_limit=${KELVORA_SESSION_TIME_LIMIT:-300}
+
+wine_environment() {
     export WINEPREFIX=$1
-    started_prefix=$1
     export WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree=;mshtml="
+    export WINEDLLOVERRIDES=$wine_dll_overrides
+}
+
+startup_retry_note() {
+    if [ "${KELVORA_32BIT_MODE:-}" = emulated ]; then
+        echo "retried: emulated start-up failed: $*"
+    else
+        echo "retried: start-up failed: $*"
+    fi
+}
+
+# The /proc folders of the processes that run with WINEPREFIX=$1: this run's own, found
+# by their environment.
+wine_prefix_proc_dirs() {
+    grep -lxzF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | sed 's|/environ$||'
+}
+
+# pid, state and command line of each of them.
+wine_prefix_processes() {
+    local entry state
+    for entry in $(wine_prefix_proc_dirs "$1"); do
+        state=$({ cat "$entry/stat"; } 2>/dev/null) || continue  # ended meanwhile
+        state=${state##*) }
+        printf '  %s %s %s\n' "${entry#/proc/}" "${state%% *}" \
+            "$({ tr '\0' ' ' <"$entry/cmdline"; } 2>/dev/null | cut -c 1-120)"
+    done
+}
+
+# Processor time (clock ticks) that each watched process has used so far: lines
+# "pid ticks". SCOPE "prefix": Wine's own processes of the prefix $2 (its loader, server,
+# or qemu running them; the shells and tools around them, this watch's own among them, do
+# not count). SCOPE "command": the process that the process $2 started (timeout's child:
+# the program under Wine).
+watched_ticks() {
+    local scope=$1 entry stat exe entries
+    if [ "$scope" = prefix ]; then
+        entries=$(wine_prefix_proc_dirs "$2")
+    else
+        entries=$(pgrep -P "$2" | sed 's|^|/proc/|')
+    fi
+    for entry in $entries; do
+        exe=$(readlink "$entry/exe" 2>/dev/null) || continue
+        [ "$scope" != prefix ] || case ${exe##*/} in wine* | qemu-*) ;; *) continue ;; esac
+        stat=$({ cat "$entry/stat"; } 2>/dev/null) || continue
+        # Fields after the command name in parentheses: utime and stime are the 12th and 13th.
+        set -- ${stat##*) }
+        echo "${entry#/proc/} $((${12:-0} + ${13:-0}))"
+    done
+}
+
+# Runs CMD (with the preload library when emulated) for at most LIMIT seconds, and stops it
+# sooner when the watched processes (SCOPE, see watched_ticks: all of the prefix
+# $WINEPREFIX, or the program that CMD runs) have stalled: less than 0.2 s of processor
+# time in STALL seconds. Under qemu-i386 Wine's processes sometimes wait on one another for
+# ever, all idle; a working Wine process under emulation uses the processor all the time.
+# (Natively one of Wine's device services uses some all the time: a test program is
+# watched on its own.) Exit status: CMD's, 124 or 137 when stopped by LIMIT, 200 when
+# stopped as stalled; then STALL_REPORT names the prefix's processes as they were.
+#   run_wine_watched LIMIT STALL STALL_REPORT SCOPE CMD...
+run_wine_watched() {
+    local limit=$1 stall=$2 stall_report=$3 scope=$4 command watcher status
+    shift 4
+    rm -f "$stall_report"
+    # timeout itself is the background job (not a shell around it): the watch looks at its
+    # child and stops it through timeout.
+    if [ -n "${KELVORA_WINE_PRELOAD:-}" ]; then
+        LD_PRELOAD=$KELVORA_WINE_PRELOAD timeout --kill-after=10 "$limit" "$@" &
+    else
+        timeout --kill-after=10 "$limit" "$@" &
+    fi
+    command=$!
+    (
+        # Processor time counts per process, since the last mark: processes of the prefix
+        # come and go, and one that ended takes its time with it.
+        declare -A mark=() now=()
+        since=$SECONDS
+        target=$WINEPREFIX
+        [ "$scope" = prefix ] || target=$command
+        while read -r pid ticks; do mark[$pid]=$ticks; done < <(watched_ticks "$scope" "$target")
+        while sleep 5; do
+            now=()
+            used=0
+            while read -r pid ticks; do
+                now[$pid]=$ticks
+                used=$((used + ticks - ${mark[$pid]:-0}))
+            done < <(watched_ticks "$scope" "$target")
+            if [ $used -ge 20 ]; then
+                since=$SECONDS
+                mark=()
+                for pid in "${!now[@]}"; do mark[$pid]=${now[$pid]}; done
+            elif [ $((SECONDS - since)) -ge "$stall" ]; then
+                wine_prefix_processes "$WINEPREFIX" >"$stall_report.tmp"
+                mv "$stall_report.tmp" "$stall_report"
+                kill -TERM "$command"
+                break
+            fi
+        done
+    ) >/dev/null 2>&1 </dev/null &
+    watcher=$!
+    wait "$command"
+    status=$?
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    [ ! -f "$stall_report" ] || status=200
+    return $status
+}
+
+# One attempt at a prefix: it is built beside its final place and moved there only when
+# complete, so an interrupted or failed attempt never looks like a usable prefix. Prints
+# why it failed.
+create_wine_prefix() {
+    local prefix=$1 log=$2 building=$1.creating status left
+    local deadline=$((SECONDS + prefix_time_limit)) stalled=$2.stalled
+    rm -rf "$building"
+    export WINEPREFIX=$building
+    run_wine_watched "$prefix_time_limit" "$stall_limit" "$stalled" prefix wineboot --init \
+        >"$log" 2>&1 </dev/null
+    status=$?
+    if [ $status -eq 0 ]; then
+        # The prefix is written when its server ends, a few seconds after its last process.
+        left=$((deadline - SECONDS > 10 ? deadline - SECONDS : 10))
+        run_wine_watched "$left" "$stall_limit" "$stalled" prefix wineserver -w \
+            >>"$log" 2>&1 </dev/null
+        status=$?
+    fi
+    case $status in
+        0) [ -f "$building/system.reg" ] || status=no-registry ;;
+        124 | 137) status="did not end within $prefix_time_limit s" ;;
+        200) status="stalled: its processes used no processor time for $stall_limit s"
+            { echo "processes of the prefix when it stalled:"; cat "$stalled"; } >>"$log" ;;
+        *) status="ended with exit status $status" ;;
+    esac
+    export WINEPREFIX=$prefix
+    if [ "$status" = 0 ] && rm -rf "$prefix" && mv "$building" "$prefix"; then
+        rm -f "$stalled"
+        return 0
+    fi
+    { echo "processes of the prefix left running:"; wine_prefix_processes "$building"; } >>"$log"
+    WINEPREFIX=$building end_wine_server
+    rm -rf "$building" "$stalled"
+    if [ "$status" = no-registry ]; then
+        echo "creating the Wine prefix left no registry (see $log)"
+    else
+        echo "creating the Wine prefix $status (see $log)"
+    fi
+    return 1
+}
+
+# Starts the prefix's server, kept running, and Wine's session in it: the first Wine
+# program on a new server starts wineboot and Wine's services and waits for them. Under
+# qemu-i386 one of those services sometimes crashes at start ("Unhandled exception
+# 0x00000003 ... at address 00000001") and the waiting program stalls; here that happens
+# before any test program, is noticed by the stall watch and tried once more on a fresh
+# server. Prints why it failed.
+start_wine_session() {
+    local log=$1 status
+    with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
+    run_wine_watched "$session_time_limit" "$stall_limit" "$log.stalled" prefix wineboot \
+        >"$log" 2>&1 </dev/null
+    status=$?
+    case $status in
+        0) rm -f "$log.stalled"; return 0 ;;
+        124 | 137) status="did not end within $session_time_limit s" ;;
+        200) status="stalled: its processes used no processor time for $stall_limit s"
+            { echo "processes of the prefix when it stalled:"; cat "$log.stalled"; } >>"$log"
+            rm -f "$log.stalled" ;;
+        *) status="ended with exit status $status" ;;
+    esac
+    echo "starting Wine's session $status (see $log)"
+    return 1
+}
+
+# Ends the server of the prefix $WINEPREFIX and every process of it, and waits until it
+# has gone. Wine's processes that the server no longer reaches (deadlocked ones under
+# qemu) are ended by their process ids.
+end_wine_server() {
+    local pids
+    with_wine_preload timeout --kill-after=5 30 wineserver -k >/dev/null 2>&1 || true
+    with_wine_preload timeout --kill-after=5 30 wineserver -w >/dev/null 2>&1 || true
+    pids=$(watched_ticks prefix "$WINEPREFIX" | cut -d ' ' -f 1)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+}
+
+start_wine() {
+    local why session_log
+    wine_environment "$1"
+    started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix (once) ..."
-        with_wine_preload wineboot --init >"$2" 2>&1 </dev/null || true
-        with_wine_preload wineserver -w
+        if ! why=$(create_wine_prefix "$1" "$2"); then
+            cp "$2" "$2.first-try" 2>/dev/null
+            startup_retry_note "$why"
+            if ! why=$(create_wine_prefix "$1" "$2"); then
+                echo "Wine: $why; the first try failed as well ($2.first-try)" >&2
+                exit 1
+            fi
+        fi
     fi
-    with_wine_preload wineserver -p >/dev/null 2>&1 || true  # already running is fine
+    export KELVORA_WINE_SERVER_KEPT=1
+    session_log=${2%.log}-session.log
+    if ! why=$(start_wine_session "$session_log"); then
+        cp "$session_log" "$session_log.first-try" 2>/dev/null
+        startup_retry_note "$why"
+        end_wine_server
+        if ! why=$(start_wine_session "$session_log"); then
+            echo "Wine: $why; the first try failed as well ($session_log.first-try)" >&2
+            exit 1
+        fi
+    fi
 }
 
 stop_wine() {
     [ -n "$started_prefix" ] || return 0
-    WINEPREFIX=$started_prefix with_wine_preload wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$started_prefix end_wine_server
+}
+
+# A fresh server, for a program that failed to start: when start_wine kept one running, a
+# fresh one with Wine's session started (logged in LOG), tried twice; prints a line for
+# each failed try.
+restart_wine_server() {
+    local why
+    end_wine_server
+    [ "${KELVORA_WINE_SERVER_KEPT:-0}" = 1 ] || return 0
+    why=$(start_wine_session "$1") && return 0
+    echo "restarting Wine's server: $why; once more"
+    end_wine_server
+    why=$(start_wine_session "$1") || echo "restarting Wine's server: $why"
 }

@@ -199,8 +199,10 @@ void FinishCameraUpdate(HostCamRecord& cam, const Vector3& pivot, bool horizonta
     cam.distanceB = distance;
     // A camera position that is not finite gives no direction: the front stays as it was,
     // so that the aiming hook turns no character to a NaN heading and the next frame's
-    // look point, which adds this front, is finite again.
-    if (!IsFinite(cam.front)) cam.front = previousFront;
+    // look point, which adds this front, is finite again. When the host left a front that
+    // is not finite either, the camera looks along +x for that frame.
+    if (!IsFinite(cam.front))
+        cam.front = IsFinite(previousFront) ? previousFront : Vector3{1.0f, 0.0f, 0.0f};
     HostNormaliseVector(&cam.front);
     CameraBasis(cam);
     const uint16_t cleared = 0;

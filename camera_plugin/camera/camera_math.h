@@ -134,8 +134,9 @@ void HonourPlacementRequests(HostCamRecord& cam, bool adoptHeading, float behind
                              float inFrontHeading);
 
 // Front = pivot - camera position; the record's two distance fields get its horizontal
-// length (or its full length); a front that is not finite keeps the previous one. Then the
-// basis, and the host's placement requests and the cam's reset request are consumed.
+// length (or its full length); a front that is not finite keeps the previous one (or, when
+// that is not finite either, looks along +x). Then the basis, and the host's placement
+// requests and the cam's reset request are consumed.
 void FinishCameraUpdate(HostCamRecord& cam, const Vector3& pivot, bool horizontalDistance);
 
 // The bytes every update clears first (0x00 and 0x01 in one store, then 0x04).

@@ -119,6 +119,26 @@ TEST_F(FollowCameraTest, AFrameOfNaNInputLeavesNothingNonFiniteBehind) {
     ExpectNear(cam.lookPoint, {11.057091f, 20.994219f, 5.75f}, 2e-5, "look point");
 }
 
+// The host leaves a NaN front in the record, and in the same frame a NaN mouse reading makes
+// the camera position NaN: neither gives a direction, so the camera looks along +x for that
+// frame. The next frame, with finite input, writes everything finite again, the look point
+// (the camera position plus that front) included.
+TEST_F(FollowCameraTest, ANaNFrontFromTheHostIsGoneAfterOneFiniteFrame) {
+    LoadCameraPlugin({"fFOV=70"});
+    cam.front = {NAN, NAN, NAN};
+    Mouse(NAN, NAN);
+    Update();
+    EXPECT_TRUE(std::isnan(cam.position.x));
+    ExpectNear(cam.front, {1.0f, 0.0f, 0.0f}, 0.0, "front");
+    Mouse(1.0f, 0.0f);
+    Update();
+    ExpectWrittenFieldsFinite(cam);
+    // As above: heading -0.00546875, pitch 0, R = 0.5 x sqrt 2 + 0.35 from the pivot
+    // (10, 20, 5.55); the look point one front (1, 0, 0) beyond.
+    ExpectNear(cam.position, {11.057091f, 19.994219f, 5.75f}, 2e-5, "position");
+    ExpectNear(cam.lookPoint, {12.057091f, 19.994219f, 5.75f}, 2e-5, "look point");
+}
+
 // A sensitivity of 1e10 turns the heading to -218750000 in one frame (1 - 64 x 0.5 x
 // 0.875 x 1e10 / 1280), where a step of 2 pi no longer changes the float.
 TEST_F(FollowCameraTest, AfterAHugeStickTurnTheNextFrameReturns) {
