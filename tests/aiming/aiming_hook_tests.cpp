@@ -63,7 +63,7 @@ TEST_F(AimingTest, AimDecisionTestsItsConditionsInOrderAndStopsAtTheFirstThatFai
          false, true, true},
     };
     for (const AimCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         LockCameraInput();  // the stamp asks no pad query
@@ -93,7 +93,7 @@ TEST_F(AimingTest, AimModeFollowsForceAutoAimThenTheBridgedPad) {
         {"forced, pad not in use", "bForceAutoAim=1", Bridge::Inactive, 0, 0},
     };
     for (const AimModeCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1", c.forceAutoAim}, c.bridge);
         LockCameraInput();
         HostMouseAimFlag() = 7;
@@ -129,7 +129,7 @@ TEST_F(AimingTest, WithoutFollowPedOnlyTheCameraStepAndTheStampRun) {
 
 TEST_F(AimingTest, ALockFlagOfExactlyOneLeavesTheHostCameraStepOut) {
     for (uint8_t lock : {0, 1, 2}) {
-        SCOPED_TRACE(int(lock));
+        const auto row = BeginRow(testing::Message() << "lock flag " << int(lock));
         Start({"bProcess_FollowPed=1"});
         Player().targetLock = lock;
         const SiteResult result = Pass();
@@ -193,7 +193,7 @@ TEST_F(AimingTest, HandControlStampFollowsStickMouseAndAimOnFoot) {
          true},
     };
     for (const StampCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=0"}, c.bridge);
         At<int32_t>(HostTimeMsAddress) = 100000;
         HostCam().handControlUntil = 7;
@@ -313,7 +313,7 @@ TEST_F(AimingTest, LockOnIsDroppedAndTakenByTheRulesOfThePadMode) {
         {.name = "not aiming, request A", .requestA = true},
     };
     for (const LockCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"}, c.bridge);
         if (c.aims) ReadyToAim();
         Player().targetLock = c.lockFlag;
@@ -400,7 +400,7 @@ TEST_F(AimingTest, TurnAndPoseFollowAimingFiringWeaponCamModeAndState) {
     };
     // clang-format on
     for (const TurnCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         Pad().controlLock = c.controlLock;
@@ -503,6 +503,7 @@ TEST_F(AimingTest, TurnFacesTheCameraFrontLessAQuarterTurnAndTakesTheHostHeading
 // heading is handed to the character, which keeps its own; the aiming pass goes on.
 TEST_F(AimingTest, ANaNCamFrontTurnsNobody) {
     for (const Vector3 front : {Vector3{NAN, 1.0f, 0.0f}, Vector3{0.5f, NAN, 0.0f}}) {
+        const auto row = BeginRow(std::isnan(front.x) ? "x NaN" : "y NaN");
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         Player().heading = 0.75f;
@@ -598,7 +599,7 @@ constexpr NullPlayerCase NullPlayerCases[] = {{"no character anywhere", true},
 
 TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrittenThroughIt) {
     for (const NullPlayerCase c : NullPlayerCases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         Player().targetLock = 2;
@@ -611,11 +612,16 @@ TEST_F(AimingTest, WithoutAPlayerCharacterTheCameraStepStillRunsAndNothingIsWrit
         Pass();
         EXPECT_EQ(CameraStep::calls.size(), 1u);
         EXPECT_FALSE(Aiming());
-        for (size_t calls : {CharacterReleaseLock::calls.size(), CharacterAcquireLock::calls.size(),
-                             CharacterPreTurn::calls.size(), MatrixSetHeading::calls.size(),
-                             MatrixUpdate::calls.size(), CharacterAimPose::calls.size(),
-                             CharacterAimEndA::calls.size(), CharacterAimEndB::calls.size()})
-            EXPECT_EQ(calls, 0u);
+        const std::pair<const char*, size_t> routines[] = {
+            {"HostCharacterReleaseLock", CharacterReleaseLock::calls.size()},
+            {"HostCharacterAcquireLock", CharacterAcquireLock::calls.size()},
+            {"HostCharacterPreTurn", CharacterPreTurn::calls.size()},
+            {"HostMatrixSetHeading", MatrixSetHeading::calls.size()},
+            {"HostMatrixUpdate", MatrixUpdate::calls.size()},
+            {"HostCharacterAimPose", CharacterAimPose::calls.size()},
+            {"HostCharacterAimEndA", CharacterAimEndA::calls.size()},
+            {"HostCharacterAimEndB", CharacterAimEndB::calls.size()}};
+        for (const auto& [routine, calls] : routines) EXPECT_EQ(calls, 0u) << routine;
         EXPECT_EQ(HostCamera().crosshairX, 0.5f);
         EXPECT_EQ(Seam().protectCalls.size(), 6u);
     }
@@ -637,7 +643,7 @@ TEST_F(AimingTest, AimModeComesBeforeTheHostCameraStepAndBranchesAndStampAfterIt
         {"pad aim, the step turns mouse aim on", Bridge::Active, 0, 1, JE},
     };
     for (const StepOrderCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"}, c.bridge);
         At<int32_t>(HostTimeMsAddress) = 100000;
         HostCam().handControlUntil = 7;
@@ -689,7 +695,7 @@ TEST_F(AimingTest, StampAsksTheStickOnlyForAPadInUseAndTheAimInputOnlyAfterBothV
          [](HostWorld& w) { HostFocusedPlayer().controlledVehicle = w.vehicle; }, {}},
     };
     for (const StampQueryCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=0"}, c.bridge);
         c.change(world);
         CallLog().clear();
@@ -720,7 +726,7 @@ TEST_F(AimingTest, PoseFollowsTheStateAtTheAimDecisionAndTheTurnTheStateReadAnew
         {"firing from 18, then 0", 18, 0, true, TurnAndEndPose},
     };
     for (const StateChangeCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         Player().state = c.atDecision;
@@ -800,7 +806,7 @@ TEST_F(AimingTest, LockWeaponAndVehicleComeFromTheFocusedRecordStateAndTurnFromT
     };
     // clang-format on
     for (const TwoSourcesCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         HostCharacter& record0 = Player();
         HostCharacter& focused = *Ptr<HostCharacter>(SecondCharacterAddress);
@@ -894,7 +900,7 @@ TEST_F(AimingTest, FacingFlagAndAimEndLatchFollowTurnsAndSurviveAFailedStateTest
 
 TEST_F(AimingTest, APassWithoutAPlayerCharacterLeavesNobodyFacingTheCamera) {
     for (const NullPlayerCase c : NullPlayerCases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         Pass();

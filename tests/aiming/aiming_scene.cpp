@@ -33,20 +33,16 @@ std::vector<uint8_t> ExpectedControlsPage() {
     return page;
 }
 
-void AimingTest::Prepare(Bridge bridge) {
-    plugin.reset();
-    while (HMODULE loaded = GetModuleHandleA("GInputIII.asi")) FreeLibrary(loaded);
-    ResetHostMemory();
-    ResetSeam();
-    CallLog().clear();
-    PoseAsCameraBuild10();
-    PlaceAllHostDoubles();
-    world = BuildHostWorld();
+void AimingTest::SetUp() {
+    KelvoraTest::SetUp();
     ginput = nullptr;
-    if (bridge != Bridge::None) {
-        ginput = &LoadFakeGInput();
-        ginput->padActive = bridge == Bridge::Active;
-    }
+    installProtects.clear();
+}
+
+void AimingTest::UseBridge(Bridge bridge) {
+    if (bridge == Bridge::None) return;
+    ginput = &LoadFakeGInput();
+    ginput->padActive = bridge == Bridge::Active;
 }
 
 void AimingTest::Load(const std::vector<const char*>& settings) {
@@ -66,13 +62,6 @@ void AimingTest::ReadyToAim() {
 }
 
 SiteResult AimingTest::Pass() { return EnterHostSite(CameraStepSite, SiteCameraAddress, {}); }
-
-bool AimingTest::InsidePlugin(uint32_t address) const {
-    const uint32_t base = uint32_t(uintptr_t(plugin->module()));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(plugin->module());
-    const auto* nt = Ptr<const IMAGE_NT_HEADERS32>(base + dos->e_lfanew);
-    return address >= base && address < base + nt->OptionalHeader.SizeOfImage;
-}
 
 std::vector<uint32_t> AimingTest::SitesWritten(const std::vector<uint32_t>& sites) const {
     std::vector<uint32_t> written;

@@ -8,7 +8,6 @@ class ControlsPageTest : public AimingTest {
 protected:
     // The host's own page, filled so that every byte the plug-in writes shows.
     void LoadOverHostPage(const char* followPed) {
-        Prepare();
         std::memset(Ptr<void>(HostControlsPageAddress), 0xCC, ControlsPageSize + 4);
         Load({followPed});
     }

@@ -1,7 +1,9 @@
 // The crosshair, entered through the host's HUD call at 0x505EA9: when it is drawn, and
 // the square it hands to the host's 2-D drawing.
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "tests/aiming/aiming_scene.h"
 
@@ -9,8 +11,6 @@ namespace aiming_test {
 namespace {
 
 constexpr uint32_t Raster = 0xABCD1234;
-constexpr uint32_t CrosshairByteA = 0x50554D;
-constexpr uint32_t CrosshairByteB = 0x505628;
 
 class CrosshairTest : public AimingTest {
 protected:
@@ -47,16 +47,15 @@ protected:
 
 TEST_F(CrosshairTest, InstallClearsTwoHostBytesAndTakesOverTheDrawCallOnlyWithFollowPed) {
     for (bool on : {false, true}) {
-        SCOPED_TRACE(on);
-        Prepare();
-        PokeBytes(CrosshairByteA, {0xCC});
-        PokeBytes(CrosshairByteB, {0xCC});
+        const auto row = BeginRow(on ? "bProcess_FollowPed=1" : "bProcess_FollowPed=0");
+        PokeBytes(CrosshairByteA, {0xCD});
+        PokeBytes(CrosshairByteB, {0xCD});
         Load({on ? "bProcess_FollowPed=1" : "bProcess_FollowPed=0"});
         const std::vector<uint32_t> sites = {CrosshairByteA, CrosshairByteB, CrosshairSite};
         EXPECT_EQ(SitesWritten(sites), on ? sites : std::vector<uint32_t>{});
-        EXPECT_EQ(At<uint8_t>(CrosshairByteA), on ? 0 : 0xCC);
-        EXPECT_EQ(At<uint8_t>(CrosshairByteB), on ? 0 : 0xCC);
-        EXPECT_EQ(At<uint8_t>(CrosshairSite), on ? 0xE8 : 0);
+        EXPECT_EQ(At<uint8_t>(CrosshairByteA), on ? 0 : 0xCD);
+        EXPECT_EQ(At<uint8_t>(CrosshairByteB), on ? 0 : 0xCD);
+        EXPECT_EQ(At<uint8_t>(CrosshairSite), on ? 0xE8 : HostCodeFill);
         if (on) {
             EXPECT_TRUE(InsidePlugin(Rel32Target(CrosshairSite)));
         }
@@ -116,7 +115,7 @@ TEST_F(CrosshairTest, NothingIsDrawnWhenAnyConditionFailsAndLaterOnesAreNotAsked
          false, true, true},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         AimOnFoot(c.aims);
         c.change(world);
         Draw();
@@ -134,15 +133,25 @@ TEST_F(CrosshairTest, NothingIsDrawnWhenAnyConditionFailsAndLaterOnesAreNotAsked
 }
 
 TEST_F(CrosshairTest, OnlyGunsShowTheCrosshairAndWithALockOnlyWeaponNine) {
-    for (uint8_t lock : {0, 1, 2}) {
+    // Of the weapon types 0 to 13, the ones that draw, for each target-lock flag.
+    struct Case {
+        uint8_t lock;
+        std::vector<int32_t> drawing;
+    };
+    const Case cases[] = {
+        {0, {2, 3, 4, 5, 6, 9}},
+        {1, {9}},
+        {2, {2, 3, 4, 5, 6, 9}},  // a flag of 2 is no lock here
+    };
+    for (const Case& c : cases) {
         for (int32_t weapon = 0; weapon <= 13; ++weapon) {
-            SCOPED_TRACE(testing::Message() << "lock " << int(lock) << ", weapon " << weapon);
+            const auto row =
+                BeginRow(testing::Message() << "lock " << int(c.lock) << ", weapon " << weapon);
             AimOnFoot();
-            Player().targetLock = lock;
+            Player().targetLock = c.lock;
             Player().weapons[3].type = weapon;
             Draw();
-            const bool gun = (weapon >= 2 && weapon <= 6) || weapon == 9;
-            EXPECT_EQ(Drawn(), lock == 1 ? weapon == 9 : gun);
+            EXPECT_EQ(Drawn(), std::count(c.drawing.begin(), c.drawing.end(), weapon) == 1);
         }
     }
 }
@@ -155,7 +164,7 @@ TEST_F(CrosshairTest, WeaponComesFromRecordZeroAndTheLockFromTheFocusedRecord) {
     };
     for (const Case c :
          {Case{4, 9, 1, false}, Case{9, 0, 1, true}, Case{0, 4, 0, false}, Case{4, 0, 0, true}}) {
-        SCOPED_TRACE(testing::Message() << c.recordZeroWeapon << " " << c.focusedWeapon);
+        const auto row = BeginRow(testing::Message() << c.recordZeroWeapon << " " << c.focusedWeapon);
         AimOnFoot();
         HostCharacter* second = Ptr<HostCharacter>(SecondCharacterAddress);
         Ptr<HostPlayerRecord>(HostPlayerInfoAddress)[1].character = second;
@@ -185,7 +194,7 @@ TEST_F(CrosshairTest, SquareIsPlacedAroundTheCrosshairPointInWholeScaledPixels) 
         {1.4f, 640, 480, 0.5f, 0.5f, {299, 258, 338, 219}},
     };
     for (const RectCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.hudScale << " " << c.width << "x" << c.height);
+        const auto row = BeginRow(testing::Message() << c.hudScale << " " << c.width << "x" << c.height);
         AimOnFoot();
         At<float>(HostHudScaleAddress) = c.hudScale;
         At<int32_t>(HostViewWidthAddress) = c.width;
@@ -207,10 +216,12 @@ TEST_F(CrosshairTest, SquareIsPlacedAroundTheCrosshairPointInWholeScaledPixels) 
 
 TEST_F(CrosshairTest, TheQuadIsDrawnWithTheCrosshairTextureWhichIsClearedAfterwards) {
     for (bool texture : {true, false}) {
-        SCOPED_TRACE(texture);
+        const auto row = BeginRow(texture ? "a texture" : "no texture");
         AimOnFoot();
         if (!texture) At<uint32_t>(HostCrosshairTextureAddress) = 0;
         Draw();
+        // A null texture draws the same square, without a texture.
+        EXPECT_EQ(rect, (std::array<float, 4>{305, 253, 333, 225}));
         ASSERT_EQ(DrawStateSet::calls.size(), 2u);
         EXPECT_EQ(DrawStateSet::calls[0], std::make_tuple(1, texture ? Raster : 0u));
         EXPECT_EQ(DrawStateSet::calls[1], std::make_tuple(1, 0u));

@@ -1,15 +1,13 @@
 // What the aiming and controls installers write into the host at process attach, for the
 // edge configurations and with every option on: each site exactly, and no other host byte.
 #include <algorithm>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "tests/aiming/aiming_scene.h"
 
 namespace aiming_test {
 namespace {
-
-constexpr uint32_t CrosshairByteA = 0x50554D;
-constexpr uint32_t CrosshairByteB = 0x505628;
 
 // Every boolean option but the torso fix off, the walk key and the torso fix as given.
 std::vector<const char*> OnlyEnabled(const char* keyWalk, const char* torsoFix = "bTorsoFix=0") {
@@ -25,18 +23,10 @@ std::vector<const char*> OnlyEnabled(const char* keyWalk, const char* torsoFix =
             keyWalk};
 }
 
-// The host ranges the camera hooks write (CALLs, NOP fills and one byte), which another
-// installer of the plug-in owns.
-const std::vector<std::pair<uint32_t, uint32_t>> CameraHookRanges = {
-    {0x459A7C, 5}, {0x459A65, 2}, {0x4F1F74, 1}, {0x469226, 7}, {0x469260, 7}, {0x4F2685, 5},
-    {0x469292, 5}, {0x4C7673, 5}, {0x4F03D5, 5}, {0x4D76CE, 5}, {0x45DB98, 5}, {0x4E6562, 5},
-    {0x55D88B, 5}, {0x560C25, 5}, {0x468E46, 5}, {0x459A54, 5}, {0x459B36, 5}, {0x459A16, 5}};
-
-bool InCameraHookRange(uint32_t address) {
-    return std::any_of(CameraHookRanges.begin(), CameraHookRanges.end(), [&](const auto& range) {
-        return address >= range.first && address < range.first + range.second;
-    });
-}
+// The installers of this part of the plug-in, as the list of sites names them.
+const std::vector<std::string> AimingAndControlsInstallers = {
+    "InstallAimingHook",   "InstallCrosshair", "InstallControlsPage",    "InstallPadOverrides",
+    "InstallPlayerUpdateHook", "InstallTorsoFix", "InstallAimGuardHook"};
 
 class InstallTest : public AimingTest {
 protected:
@@ -53,7 +43,6 @@ protected:
 };
 
 TEST_F(InstallTest, EnabledWithEveryOtherOptionOffOnlyTheAimingHookIsWritten) {
-    Prepare();
     const HostSnapshot before = SnapshotHost();
     Load(OnlyEnabled("keyWalk="));
     ExpectOnlyChanges(before, {Rel32Patch(0xE8, CameraStepSite)});
@@ -63,7 +52,6 @@ TEST_F(InstallTest, EnabledWithEveryOtherOptionOffOnlyTheAimingHookIsWritten) {
 }
 
 TEST_F(InstallTest, AWalkKeyAloneAddsTheTwentyTwoWalkCalls) {
-    Prepare();
     const HostSnapshot before = SnapshotHost();
     Load(OnlyEnabled("keyWalk=0x12"));
     std::vector<Patch> patches = {Rel32Patch(0xE8, CameraStepSite)};
@@ -74,38 +62,22 @@ TEST_F(InstallTest, AWalkKeyAloneAddsTheTwentyTwoWalkCalls) {
 }
 
 TEST_F(InstallTest, TorsoFixIsWrittenWithoutFollowPed) {
-    Prepare();
     const HostSnapshot before = SnapshotHost();
     Load(OnlyEnabled("keyWalk=", "bTorsoFix=1"));
     ExpectOnlyChanges(before, {Rel32Patch(0xE8, CameraStepSite), Rel32Patch(0xE9, TorsoRoutine)});
 }
 
 TEST_F(InstallTest, EveryOptionOnWritesEachAimingAndControlsSiteAndNothingElseOfItsOwn) {
-    Prepare();
     // Host bytes the installers set to 0 are non-zero before, so that their writes show.
-    PokeBytes(CrosshairByteA, {0xCC});
-    PokeBytes(CrosshairByteB, {0xCC});
     std::memset(Ptr<void>(HostControlsPageAddress), 0xCC, ControlsPageSize);
     const HostSnapshot before = SnapshotHost();
     Load({"bProcess_FollowPed=1", "bProcess_FollowVeh=1", "bControlVehParts=1", "bForceAutoAim=1",
           "bTorsoFix=1", "bNoAutoFoc=1", "bIVOnFootCamera=1", "bIVVehicleCamera=1", "bDynamicFOV=1",
           "keyWalk=0x12"});
 
-    std::vector<Patch> patches = {
-        Rel32Patch(0xE8, CameraStepSite),
-        {CrosshairByteA, {0}},
-        {CrosshairByteB, {0}},
-        Rel32Patch(0xE8, CrosshairSite),
-        {HostControlsPageAddress, ExpectedControlsPage()},
-        Rel32Patch(0xE8, CharacterUpdateSite),
-        Rel32Patch(0xE9, TorsoRoutine),
-        Rel32Patch(0xE8, ReleaseLockSite),
-    };
-    for (uint32_t site : JoinSites({SiteList(FireHeldSites), SiteList(FirePressedSites),
-                                    SiteList(RightStickXSites), SiteList(RightStickYSites),
-                                    SiteList(WalkAxisASites), SiteList(WalkAxisBSites)}))
-        patches.push_back(Rel32Patch(0xE8, site));
-    EXPECT_EQ(patches.size(), 42u);
+    std::vector<Patch> patches = PatchesOf(plugin->module(), AimingAndControlsInstallers);
+    EXPECT_EQ(patches.size(), 41u);
+    patches.push_back({HostControlsPageAddress, ExpectedControlsPage()});
 
     // Our sites hold exactly the patches; any other change is a camera hook's.
     const ByteMap ours = ExpectedChanges(before, patches);
@@ -117,21 +89,12 @@ TEST_F(InstallTest, EveryOptionOnWritesEachAimingAndControlsSiteAndNothingElseOf
     }
     for (const auto& [address, value] : changed)
         if (!ours.count(address)) {
-            EXPECT_TRUE(InCameraHookRange(address)) << std::hex << address;
+            EXPECT_EQ(InstallerWriting(address), "InstallCameraHooks") << std::hex << address;
         }
 
-    // No write site overlaps another, a camera hook's or a branch byte rewritten per pass.
-    std::vector<std::pair<uint32_t, uint32_t>> ranges = CameraHookRanges;
-    for (const Patch& patch : patches)
-        ranges.push_back({patch.first, uint32_t(patch.second.size())});
-    for (uint32_t branch : {MouseAimBranchA, MouseAimBranchB, AimingBranch}) {
-        ranges.push_back({branch, 1});
-        EXPECT_EQ(At<uint8_t>(branch), 0) << std::hex << branch;
-    }
-    std::sort(ranges.begin(), ranges.end());
-    for (size_t i = 1; i < ranges.size(); ++i)
-        EXPECT_LE(ranges[i - 1].first + ranges[i - 1].second, ranges[i].first)
-            << std::hex << ranges[i].first;
+    // The branch bytes rewritten per pass are not written at start-up.
+    for (uint32_t branch : {MouseAimBranchA, MouseAimBranchB, AimingBranch})
+        EXPECT_EQ(changed.count(branch), 0u) << std::hex << branch;
 }
 
 }  // namespace

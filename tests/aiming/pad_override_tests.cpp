@@ -34,15 +34,14 @@ TEST_F(AimingTest, EachGroupOfPadOverridesIsInstalledUnderItsOwnSettingInOrder) 
         {{"bProcess_FollowPed=1", "bProcess_FollowVeh=1", "keyWalk=0xA0"}, allSites},
     };
     for (const InstallCase& c : cases) {
-        SCOPED_TRACE(
+        const auto row = BeginRow(
             testing::PrintToString(std::vector<std::string>(c.settings.begin(), c.settings.end())));
-        Prepare();
         Load(c.settings);
         EXPECT_EQ(SitesWritten(allSites), c.sitesInOrder);
         for (uint32_t site : allSites) {
             const bool written = std::find(c.sitesInOrder.begin(), c.sitesInOrder.end(), site) !=
                                  c.sitesInOrder.end();
-            EXPECT_EQ(At<uint8_t>(site), written ? 0xE8 : 0x00) << std::hex << site;
+            EXPECT_EQ(At<uint8_t>(site), written ? 0xE8 : HostCodeFill) << std::hex << site;
             if (written) {
                 EXPECT_TRUE(InsidePlugin(Rel32Target(site))) << std::hex << site;
             }
@@ -105,7 +104,7 @@ TEST_F(AimingTest, FireOverridesAnswerTheHostOrButton08WhileAimingWithTheMouse) 
         {.name = "not aiming, button 0x08", .button08 = 1},
     };
     for (const FireCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowPed=1"});
         ReadyToAim();
         if (!c.aims) PadAimHeld::answer = [](HostPad*) { return 0; };
@@ -141,7 +140,7 @@ TEST_F(AimingTest, RightStickOverridesPassTheHostReadingOnlyForABridgedPadInUse)
         {"pad in use, control lock 2", Bridge::Active, 2, false},
     };
     for (const StickCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         Start({"bProcess_FollowVeh=1"}, c.bridge);
         Pad().controlLock = c.controlLock;
         PadRightStickX::answer = [](HostPad*) { return 77; };
@@ -181,11 +180,11 @@ TEST_F(AimingTest, WalkOverridesHalveTheDirectionWordsAndScaleThemWhileTheWalkKe
                                    // (in double: 1.0000000149, that is 1)
     };
     // clang-format on
-    Start({"keyWalk=0x12"});
     for (const WalkCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.plus << " - " << c.minus << ", key " << c.keyState);
+        const auto row =
+            BeginRow(testing::Message() << c.plus << " - " << c.minus << ", key " << c.keyState);
+        Start({"keyWalk=0x12"});
         Seam().keyStates[0x12] = c.keyState;
-        Seam().keyStateQueries.clear();
         Pad().walkAPlus = c.plus;
         Pad().walkAMinus = c.minus;
         Pad().walkBPlus = Pad().walkBMinus = 99;  // axis A reads only its own words
@@ -195,9 +194,9 @@ TEST_F(AimingTest, WalkOverridesHalveTheDirectionWordsAndScaleThemWhileTheWalkKe
         Pad().walkAPlus = Pad().walkAMinus = 99;
         for (uint32_t site : WalkAxisBSites) EXPECT_EQ(Ask(site), c.answer) << std::hex << site;
         EXPECT_EQ(Seam().keyStateQueries, std::vector<int>(22, 0x12));
+        EXPECT_TRUE(PadWalkAxisA::calls.empty());
+        EXPECT_TRUE(PadWalkAxisB::calls.empty());
     }
-    EXPECT_TRUE(PadWalkAxisA::calls.empty());
-    EXPECT_TRUE(PadWalkAxisB::calls.empty());
 }
 
 TEST_F(AimingTest, WithABridgedPadInUseTheWalkAnswersAreTheHostsAndTheKeyChangesNothing) {
@@ -219,7 +218,7 @@ TEST_F(AimingTest, WithABridgedPadInUseTheWalkAnswersAreTheHostsAndTheKeyChanges
 
 TEST_F(AimingTest, ALockedControlStopsTheWalkBeforeTheKeyIsAsked) {
     for (uint8_t lock : {1, 2}) {
-        SCOPED_TRACE(int(lock));
+        const auto row = BeginRow(testing::Message() << "control lock " << int(lock));
         Start({"keyWalk=0x12"}, Bridge::Active);
         PadWalkAxisA::answer = [](HostPad*) { return 42; };
         Pad().walkAPlus = 255;

@@ -43,13 +43,13 @@ TEST_F(PlayerStateTest, EachHookIsInstalledUnderItsOwnSetting) {
         {{"bProcess_FollowPed=1", "bTorsoFix=1"}, true, true, true},
     };
     for (const InstallCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.update << c.guard << c.torso);
+        const auto row = BeginRow(testing::Message() << c.update << c.guard << c.torso);
         Start(c.settings);
-        EXPECT_EQ(At<uint8_t>(CharacterUpdateSite), c.update ? 0xE8 : 0);
-        EXPECT_EQ(At<uint8_t>(ReleaseLockSite), c.guard ? 0xE8 : 0);
-        EXPECT_EQ(At<uint8_t>(TorsoRoutine), c.torso ? 0xE9 : 0);
+        EXPECT_EQ(At<uint8_t>(CharacterUpdateSite), c.update ? 0xE8 : HostCodeFill);
+        EXPECT_EQ(At<uint8_t>(ReleaseLockSite), c.guard ? 0xE8 : HostCodeFill);
+        EXPECT_EQ(At<uint8_t>(TorsoRoutine), c.torso ? 0xE9 : HostCodeFill);
         for (uint32_t site : {CharacterUpdateSite, ReleaseLockSite, TorsoRoutine})
-            if (At<uint8_t>(site) != 0) {
+            if (At<uint8_t>(site) != HostCodeFill) {
                 EXPECT_TRUE(InsidePlugin(Rel32Target(site)));
             }
     }
@@ -74,7 +74,7 @@ TEST_F(PlayerStateTest, AfterTheHostUpdateThePoseIsAssertedWhileAimingWithoutFir
         {"aiming, button 0x08 held", true, 0, 1, 0, false},
     };
     for (const UpdateCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = BeginRow(c.name);
         AimOnFoot(c.aims);
         Player().weapons[0].state = 2;  // not the current slot (3)
         Player().weapons[3].state = c.weaponState;
@@ -105,7 +105,7 @@ TEST_F(PlayerStateTest, WithoutAPlayerCharacterTheHostUpdateRunsOnTheCharacterIt
 
 TEST_F(PlayerStateTest, GuardPassesTheHostCallIntoTheLockReleaseUnlessAiming) {
     for (bool aims : {false, true}) {
-        SCOPED_TRACE(aims);
+        const auto row = BeginRow(aims ? "aiming" : "not aiming");
         AimOnFoot(aims);
         ReleaseLockAnswering::Place();
         ReleaseLockAnswering::answer = [](HostCharacter*) { return 0x5EED1234u; };
@@ -126,7 +126,7 @@ TEST_F(PlayerStateTest, GuardPassesTheHostCallIntoTheLockReleaseUnlessAiming) {
 
 TEST_F(PlayerStateTest, TorsoRoutineReturnsAtOnceRemovingItsThreeArguments) {
     for (const char* followPed : {"bProcess_FollowPed=0", "bProcess_FollowPed=1"}) {
-        SCOPED_TRACE(followPed);
+        const auto row = BeginRow(followPed);
         Start({"bTorsoFix=1", followPed});
         const SiteResult result =
             CallHostRoutine(TorsoRoutine, SecondCharacterAddress, {11, 22, 33});

@@ -13,14 +13,20 @@ namespace {
 using namespace sim;
 using namespace sim::kelvora;
 
-constexpr uint32_t PadQuerySites[20] = {0x4F203A, 0x4F20AB, 0x4F20DB, 0x4F2086,  // fire
-                                        0x45A1C8, 0x45AF7A, 0x46007A, 0x468E5D,  // right stick x
-                                        0x45A1E8, 0x45AF9A, 0x46009A, 0x468E71,  // right stick y
-                                        0x493CEA, 0x4F13E2, 0x487ED6, 0x4CA5CF,
-                                        0x468EA4, 0x493C8A,   // walk axis a
-                                        0x4F3246, 0x4C7938};  // walk axis b
+// Fire, then right stick x and y, then six walk axis a and two walk axis b queries.
+std::vector<uint32_t> PadQuerySites() {
+    std::vector<uint32_t> sites;
+    for (const std::vector<uint32_t>& group :
+         {SiteList(FireHeldSites), SiteList(FirePressedSites), SiteList(RightStickXSites),
+          SiteList(RightStickYSites)})
+        sites.insert(sites.end(), group.begin(), group.end());
+    sites.insert(sites.end(), WalkAxisASites, WalkAxisASites + 6);
+    sites.insert(sites.end(), WalkAxisBSites, WalkAxisBSites + 2);
+    return sites;
+}
 
-// The player on foot aiming a gun (weapon type 4) with the mouse, the crosshair on screen.
+// The player on foot aiming a gun (weapon type 4) with the mouse, the crosshair on screen;
+// one pass is made to check that it aims.
 std::shared_ptr<LoadedPlugin> AimingScene() {
     PoseAsCameraBuild10();
     PlaceAllHostDoubles();
@@ -36,36 +42,51 @@ std::shared_ptr<LoadedPlugin> AimingScene() {
     At<float>(HostHudScaleAddress) = 1.0f;
     PadAimHeld::answer = [](HostPad*) { return 1; };
     GetPad::answer = [](int32_t) { return &HostPad0(); };
+    EnterHostSite(CameraStepSite, HostCameraAddress, {});
+    if (At<uint8_t>(AimingBranch) != 0x75) bench::Fail("aiming scene: the pass does not aim");
     return plugin;
 }
 
-bench::Registration aimingPass("aiming pass", [] {
-    return std::function<void()>([plugin = AimingScene(), pass = CopyHostSite(0x46D500)] {
-        EnterHostSite(pass, HostCameraAddress, {});
-    });
-});
+bench::Registration aimingPass(
+    "aiming pass",
+    [] {
+        return std::function<void()>([plugin = AimingScene(), pass = CopyHostSite(CameraStepSite)] {
+            EnterHostSite(pass, HostCameraAddress, {});
+        });
+    },
+    bench::AimingPassProtectionChanges);
 
-bench::Registration aimingFrame("aiming + crosshair + 20 pads", [] {
-    std::shared_ptr<LoadedPlugin> plugin = AimingScene();
-    std::vector<CopiedSite> padQueries;
-    for (uint32_t site : PadQuerySites) padQueries.push_back(CopyHostSite(site));
-    return std::function<void()>([plugin, padQueries, pass = CopyHostSite(0x46D500),
-                                  crosshair = CopyHostSite(0x505EA9)] {
-        EnterHostSite(pass, HostCameraAddress, {});
-        EnterHostSite(crosshair, 0, {});
-        for (CopiedSite query : padQueries) EnterHostSite(query, HostPad0Address, {});
-    });
-});
+bench::Registration aimingFrame(
+    "aiming + crosshair + 20 pads",
+    [] {
+        std::shared_ptr<LoadedPlugin> plugin = AimingScene();
+        std::vector<CopiedSite> padQueries;
+        for (uint32_t site : PadQuerySites()) padQueries.push_back(CopyHostSite(site));
+        if (padQueries.size() != 20) bench::Fail("aiming scene: not 20 pad queries");
+        EnterHostSite(CrosshairSite, 0, {});
+        if (SubmitVertices2D::calls.size() != 1)
+            bench::Fail("aiming scene: the crosshair is not drawn");
+        return std::function<void()>([plugin, padQueries, pass = CopyHostSite(CameraStepSite),
+                                      crosshair = CopyHostSite(CrosshairSite)] {
+            EnterHostSite(pass, HostCameraAddress, {});
+            EnterHostSite(crosshair, 0, {});
+            for (CopiedSite query : padQueries) EnterHostSite(query, HostPad0Address, {});
+        });
+    },
+    bench::AimingPassProtectionChanges);
 
 // What the six protection changes of a pass cost by themselves, for comparison.
-bench::Registration protectionChanges("six protection changes alone", [] {
-    return std::function<void()>([] {
-        for (uint32_t address : {0x468D09u, 0x468D92u, 0x4D73DCu}) {
-            DWORD old = 0;
-            VirtualProtect(Ptr<void>(address), 1, PAGE_EXECUTE_READWRITE, &old);
-            VirtualProtect(Ptr<void>(address), 1, old, &old);
-        }
-    });
-});
+bench::Registration protectionChanges(
+    "six protection changes alone",
+    [] {
+        return std::function<void()>([] {
+            for (uint32_t address : {MouseAimBranchA, MouseAimBranchB, AimingBranch}) {
+                DWORD old = 0;
+                VirtualProtect(Ptr<void>(address), 1, PAGE_EXECUTE_READWRITE, &old);
+                VirtualProtect(Ptr<void>(address), 1, old, &old);
+            }
+        });
+    },
+    0, true);
 
 }  // namespace

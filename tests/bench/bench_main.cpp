@@ -3,7 +3,9 @@
 // nanoseconds are not comparable with a native run, so each frame is also given as a
 // multiple of two references measured in the same run: a call of a host double that does
 // nothing (what the frames' host calls cost at the least), and one protection change with
-// its restore, which every host write pays.
+// its restore, which every host write pays. The counts are the plug-ins' rules as well: a
+// frame that allocates, or makes other protection changes than its case names, fails the
+// benchmark after the figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,12 +17,21 @@
 
 #include "tests/bench/frame_bench.h"
 #include "tests/sim/fixture.h"
+#include "tests/sim/guide_host.h"
+#include "tests/sim/host_faults.h"
 
 namespace bench {
 std::vector<FrameCase>& FrameCases() {
     static std::vector<FrameCase> cases;
     return cases;
 }
+
+std::vector<std::string>& Failures() {
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void Fail(const std::string& what) { Failures().push_back(what); }
 }  // namespace bench
 
 namespace {
@@ -78,7 +89,7 @@ void PrintStartUpFigures(double protection) {
             sim::ResetHostMemory();
             sim::ResetSeam();
             sim::PoseAsCameraBuild10();
-            sim::PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock"
+            sim::gps::Build10::PoseAsBuild();
             times.push_back(load()->attachMicroseconds());
         }
         std::sort(times.begin(), times.end());
@@ -101,6 +112,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     int frames = 20000;
     if (argc > 1) frames = std::atoi(argv[1]);
     std::printf("32-bit code: %s\n", WayOf32BitCode());
+    sim::InstallHostFaultHandler();
 
     sim::ResetHostMemory();
     sim::Recording = false;
@@ -130,10 +142,20 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
         NanosecondsPer(WarmUpCalls, frame);
         sim::ResetSeam();
         const double ns = NanosecondsPer(frames, frame);
+        const int allocations = sim::Seam().allocations;
+        const size_t protects = sim::Seam().protectCalls.size();
         std::printf("%-32s %10.1f %8.3f %9.2f %12.1f %12.3f\n", frameCase.name.c_str(), ns,
-                    double(sim::Seam().allocations) / frames,
-                    double(sim::Seam().protectCalls.size()) / frames, ns / hostCall,
+                    double(allocations) / frames, double(protects) / frames, ns / hostCall,
                     ns / protection);
+        if (!frameCase.reference) {
+            if (allocations != 0)
+                bench::Fail(frameCase.name + ": " + std::to_string(allocations) +
+                            " heap allocations in " + std::to_string(frames) + " frames");
+            if (protects != size_t(frameCase.protectionChanges) * size_t(frames))
+                bench::Fail(frameCase.name + ": " + std::to_string(protects) +
+                            " protection changes in " + std::to_string(frames) + " frames, not " +
+                            std::to_string(frameCase.protectionChanges) + " a frame");
+        }
         timeOf[frameCase.name] = ns;
         frame = nullptr;
     }
@@ -141,7 +163,9 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
     PrintStartUpFigures(protection);
-    std::printf("benchmark complete: %zu frame cases\n", bench::FrameCases().size());
+    for (const std::string& failure : bench::Failures()) std::printf("FAILED: %s\n", failure.c_str());
+    std::printf("benchmark complete: %zu frame cases, %zu rules broken\n",
+                bench::FrameCases().size(), bench::Failures().size());
     std::fflush(stdout);
-    return 0;
+    return bench::Failures().empty() ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 // The three cameras, one update per frame, entered at the routine the host's patched call
-// reaches, with every host double answering at once.
+// reaches, with every host double answering at once. Each scene is checked by one update:
+// the lines of sight its camera tests and a finite camera position.
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "tests/bench/frame_bench.h"
 #include "tests/sim/kelvora_host.h"
@@ -10,8 +13,6 @@ namespace {
 using namespace sim;
 using namespace sim::kelvora;
 
-constexpr uint32_t OnFootSite = 0x459A7C;
-constexpr uint32_t VehicleSite = 0x459A54;
 constexpr uint32_t TargetPointAddress = 0x9F6000;
 constexpr uint32_t PartFrameAddress = 0x9F6200;
 
@@ -42,11 +43,22 @@ HostWorld PoseHost() {
     return world;
 }
 
-std::function<void()> Frame(std::shared_ptr<LoadedPlugin> plugin, uint32_t site) {
+// The frame, after one update that must test sightLines lines of sight and leave the camera
+// somewhere finite.
+std::function<void()> Frame(const char* name, std::shared_ptr<LoadedPlugin> plugin,
+                            uint32_t site, size_t sightLines) {
     const auto entry = reinterpret_cast<CameraEntry>(uintptr_t(Rel32Target(site)));
-    return [plugin, entry] {
+    std::function<void()> frame = [plugin, entry] {
         entry(&HostCam(), Ptr<Vector3>(TargetPointAddress), 0.25f, 0.0f, 0.0f);
     };
+    LineOfSight::calls.clear();
+    frame();
+    const Vector3 p = HostCam().position;
+    if (LineOfSight::calls.size() != sightLines || !std::isfinite(p.x + p.y + p.z))
+        bench::Fail(std::string(name) + " scene: " + std::to_string(LineOfSight::calls.size()) +
+                    " lines of sight, not " + std::to_string(sightLines) +
+                    ", or no finite camera position");
+    return frame;
 }
 
 bench::Registration followCamera("follow camera update", [] {
@@ -55,7 +67,7 @@ bench::Registration followCamera("follow camera update", [] {
     auto plugin = Load(DistPath("iii_kelvora.asi"),
                        "bEnable=1\nbProcess_FollowPed=1\nfFOV=70\nbIVOnFootCamera=1\n"
                        "bDynamicFOV=1\n");
-    return Frame(plugin, OnFootSite);
+    return Frame("follow camera", plugin, OnFootCameraSite, 2);
 });
 
 bench::Registration aimCamera("aim camera update", [] {
@@ -65,7 +77,7 @@ bench::Registration aimCamera("aim camera update", [] {
                       "bEnable=1\nbProcess_FollowPed=1\nfFOV=70\n");
     probe->Export<void (*)()>("CameraProbeAttach")();
     probe->Export<void (*)(uint8_t, uint8_t)>("CameraProbeSetAimFlags")(1, 0);
-    return Frame(probe, OnFootSite);
+    return Frame("aim camera", probe, OnFootCameraSite, 3);
 });
 
 bench::Registration vehicleCamera("vehicle camera update", [] {
@@ -86,7 +98,9 @@ bench::Registration vehicleCamera("vehicle camera update", [] {
     auto plugin = Load(DistPath("iii_kelvora.asi"),
                        "bEnable=1\nbProcess_FollowVeh=1\nfFOV=70\nbControlVehParts=1\n"
                        "bIVVehicleCamera=1\nbDynamicFOV=1\n");
-    return Frame(plugin, VehicleSite);
+    std::function<void()> frame = Frame("vehicle camera", plugin, VehicleCameraSites[0], 1);
+    if (vehicle.partHeading == 0.0f) bench::Fail("vehicle camera scene: the cannon is not aimed");
+    return frame;
 });
 
 }  // namespace

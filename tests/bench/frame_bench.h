@@ -1,6 +1,9 @@
 // The per-frame benchmark: each case sets up the simulated host and the loaded plug-in once,
 // then runs many frames through the patched sites with the doubles answering at once and
-// recording nothing. Figures are printed, never asserted.
+// recording nothing. Figures are printed; the rules a frame must keep are checked: no heap
+// allocation in any frame, the aiming pass's six protection changes and none in any other
+// frame, and each scene built as meant. A broken rule is printed with the figures and ends
+// the benchmark with status 1.
 #pragma once
 
 #include <functional>
@@ -14,9 +17,16 @@ struct FrameCase {
     // Loads the plug-in and builds the scene; returns the frame to time. The returned
     // function keeps whatever it needs alive.
     std::function<std::function<void()>()> setUp;
+    // The protection changes each frame makes.
+    int protectionChanges = 0;
+    // A reference timed beside the frames (it calls Windows itself): no rule is checked.
+    bool reference = false;
 };
 
 std::vector<FrameCase>& FrameCases();
+
+// Records a broken rule or a scene not built as meant.
+void Fail(const std::string& what);
 
 // The route guide's frame and the two cases its split is taken from.
 inline const char* const RouteFrame = "route guide: 200-node route";
@@ -25,9 +35,13 @@ inline const char* const RouteMaskAlone = "route guide: the mask alone";
 // The goal for the route frame, in protection changes.
 constexpr double RouteFrameGoal = 5.0;
 
+// The aiming pass rewrites its three branch bytes, each under a change and its restore.
+constexpr int AimingPassProtectionChanges = 6;
+
 struct Registration {
-    Registration(std::string name, std::function<std::function<void()>()> setUp) {
-        FrameCases().push_back({std::move(name), std::move(setUp)});
+    Registration(std::string name, std::function<std::function<void()>()> setUp,
+                 int protectionChanges = 0, bool reference = false) {
+        FrameCases().push_back({std::move(name), std::move(setUp), protectionChanges, reference});
     }
 };
 

@@ -1,7 +1,7 @@
 // The route guide's busiest frame: a 200-node route entirely inside the radar, in a fixed
 // category (so the marker is drawn as well), with the mask drawn inside the radar step as
 // the host does it. The host doubles answer at once.
-#include <cstdio>
+#include <string>
 
 #include "tests/bench/frame_bench.h"
 #include "tests/route_guide/gps_host.h"
@@ -46,7 +46,7 @@ bench::Registration maskAlone(bench::RouteMaskAlone, [] {
 });
 
 std::shared_ptr<LoadedPlugin> SetUpRouteFrame(int16_t bandNodes) {
-    PokeBytes(Host::SignatureAddress, {0x52, 0x6F, 0x63, 0x6B});  // "Rock"
+    Host::PoseAsBuild();
     Host::PlaceAllDoubles();
     At<uint32_t>(Host::TimeMs) = 10000;
     At<int32_t>(Host::AreaNumber) = 1;
@@ -90,8 +90,8 @@ std::shared_ptr<LoadedPlugin> SetUpRouteFrame(int16_t bandNodes) {
     Seam().keyStates.clear();
     const size_t segments = bandNodes > 1 ? size_t(bandNodes - 1) : 0;
     if (Host::QuadSetup::calls.size() != 4 + segments || Host::DrawRadarMarker::calls.empty())
-        std::printf("route guide: the frame did not draw the mask, %zu segments and the marker\n",
-                    segments);
+        bench::Fail("route guide scene: the frame did not draw the mask, " +
+                    std::to_string(segments) + " segments and the marker");
     At<uint32_t>(Host::TimeMs) = 20000;
     return plugin;
 }

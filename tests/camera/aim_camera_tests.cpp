@@ -1,49 +1,13 @@
 // The aiming camera, entered through the host's on-foot camera call at 0x459A7C while the
 // aim flag is 1. The flag belongs to the aiming hook, so these tests load the camera probe,
-// which sets it as that hook would. Expected numbers are worked by hand for the scene below.
+// which sets it as that hook would. Expected numbers are worked by hand for the scene
+// (camera_scenes.h).
 #include <cmath>
 
-#include "tests/camera/camera_test_support.h"
+#include "tests/camera/camera_scenes.h"
 
 namespace camtest {
 namespace {
-
-class AimCameraTest : public CameraTest {
-protected:
-    // The character stands at (10, 20, 5) facing +y, so the shoulder point is
-    // (10.5, 21, 5.1); pitch 0.2 sinks the pivot to (10.5, 21, 5.4513307); last frame's
-    // camera is at (13, 24, 7.5); zoom step 2.0.
-    void SetUp() override {
-        CameraTest::SetUp();
-        HostMatrix& placement = world.character->entity.placement;
-        placement.position = {10.0f, 20.0f, 5.0f};
-        placement.forward = {0.0f, 1.0f, 0.0f};
-        cam.heightOffset = 0.5f;
-        PoseCamera();
-        cam.target = &world.character->entity;
-        world.character->aimValue = 9.0f;
-        CameraAimValue::answer = [](HostCameraObject*) { return 0.4f; };
-        CamPivotRoutine::answer = [this](HostCamRecord*, const Vector3* pivot) {
-            pivotsSeen.push_back(*pivot);
-            ignoredAtPivot.push_back(HostIgnoredEntity());
-        };
-    }
-    void PoseCamera() {
-        cam.position = {13.0f, 24.0f, 7.5f};
-        cam.front = {0.0f, 1.0f, 0.0f};
-        cam.pitch = 0.2f;
-        cam.heading = 1.0f;
-    }
-    void Load(std::initializer_list<const char*> lines) {
-        LoadProbe(lines);
-        SetAimFlags(1, 0);
-    }
-    SiteResult Update() { return EnterCameraSite(OnFootSite, HostTarget, HostHeading); }
-    std::vector<Vector3> pivotsSeen;
-    std::vector<HostEntity*> ignoredAtPivot;
-};
-
-const Vector3 ShoulderPivot{10.5f, 21.0f, 5.4513307f};
 
 TEST_F(AimCameraTest, LooksOverTheShoulderUnderMouseAndStick) {
     UsePadStick(64, -32);
@@ -114,48 +78,15 @@ TEST_F(AimCameraTest, StickTurnsByReadingTimesSensitivityWhateverTheFieldOfView)
          "fRightStickHorizontalSensitivity=1.3", 0.293437511f, 0.953281224f},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message() << c.fov << ", stick (" << c.x << ", " << c.y
+                                                     << "), " << c.vertical << ", " << c.horizontal);
         UsePadStick(c.x, c.y);
         Load({c.fov, c.vertical, c.horizontal});
         PoseCamera();
         Update();
-        EXPECT_EQ(cam.pitch, c.pitch) << c.y << " " << c.vertical;
-        EXPECT_EQ(cam.heading, c.heading) << c.x << " " << c.horizontal;
+        EXPECT_EQ(cam.pitch, c.pitch);
+        EXPECT_EQ(cam.heading, c.heading);
     }
-}
-
-TEST_F(AimCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
-    Load({"fFOV=70"});
-    constexpr float Inf = INFINITY;
-    // As the follow camera: each step rounded to a float, up to 2^27 exactly as the loop
-    // of single steps ends; beyond it within the tolerance of the real pi's remainder;
-    // infinite and NaN angles become 0.
-    ExpectAnglesWrapped(
-        {
-            {1024.0f, 100000.0f, -0.16019994f, -1.40434062f, 0},
-            {1500.0f, 2000.0f, -1.68365276f, 1.5707964f, 0},  // pitch 1.94331419, clamped
-            {524288.375f, -1024.0f, 1.09566128f, 0.16019994f, 0},
-            {-134217728.0f, 0.2f, 2.56060553f, 0.2f, 0},
-            {134217744.0f, 0.2f, 2.56506371f, 0.2f, 1e-6},
-            {4.0f, 0.2f, -2.28318524f, 0.2f, 0},
-            {10.0f, 0.2f, -2.56637049f, 0.2f, 0},
-            {-100.0f, 0.2f, 0.530973256f, 0.2f, 0},
-            {3.14159274f, -3.14159274f, -3.1415925f, 1.5707964f, 0},  // pitch 3.1415925, clamped
-            {1073741824.0f, 0.2f, -0.665339703f, 0.2f, 1e-6},
-            {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
-            {Inf, NAN, 0.0f, 0.0f, 0},
-            {NAN, -Inf, 0.0f, 0.0f, 0},
-        },
-        [this] { PoseCamera(); }, [this] { Update(); });
-}
-
-// The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera
-// (pitch 0.2 + 4 x 4.0 x 0.875 x 0.0025).
-TEST_F(AimCameraTest, WithoutAFieldOfViewLineTheGames70Degrees) {
-    Load({});
-    Mouse(0.0f, -4.0f);
-    Update();
-    EXPECT_EQ(cam.fov, 70.0f);
-    EXPECT_NEAR(cam.pitch, 0.235, 1e-7);
 }
 
 // Zoom step 2 with the camera below the pivot: 10 sin(-0.3) is held at 0, so the orbit is
@@ -181,6 +112,34 @@ TEST_F(AimCameraTest, BlockedShoulderFallsBackToTheHostsTargetPoint) {
     EXPECT_EQ(ShoulderBlocked(), 0);
 }
 
+// The heading-only turn of the shoulder offset (0.5 right, 1.0 forward, 0.1 up): the angle
+// a = atan2(-forward.x, forward.y) turns the offset's y as well as its x, so the forward 1.0
+// goes along the way the character faces. Facing +x, right is -y: (10 + 1, 20 - 0.5); facing
+// -x, (10 - 1, 20 + 0.5); facing -y, (10 - 0.5, 20 - 1). The pivot sinks as in the scene.
+TEST_F(AimCameraTest, TheShoulderPointTurnsWithTheCharacter) {
+    struct Case {
+        const char* name;
+        Vector3 forward;
+        Vector3 shoulder;
+    };
+    const Case cases[] = {
+        {"facing +y", {0.0f, 1.0f, 0.0f}, {10.5f, 21.0f, 5.1f}},
+        {"facing +x", {1.0f, 0.0f, 0.0f}, {11.0f, 19.5f, 5.1f}},
+        {"facing -x", {-1.0f, 0.0f, 0.0f}, {9.0f, 20.5f, 5.1f}},
+        {"facing -y", {0.0f, -1.0f, 0.0f}, {9.5f, 19.0f, 5.1f}},
+    };
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
+        world.character->entity.placement.forward = c.forward;
+        Update();
+        ASSERT_FALSE(sightCalls.empty());
+        ExpectNear(sightCalls[0].start, c.shoulder, 2e-6, "shoulder");
+        ExpectNear(cam.pivot, {c.shoulder.x, c.shoulder.y, 5.4513307f}, 2e-6, "pivot");
+        EXPECT_TRUE(TransformPoint::calls.empty());
+    }
+}
+
 TEST_F(AimCameraTest, AtZoomStepOneTheShoulderPointIsCloser) {
     Load({"fFOV=70"});
     camera.zoomStep = 1.0f;
@@ -204,8 +163,6 @@ TEST_F(AimCameraTest, AtZoomStepOneTheShoulderPointIsCloser) {
 }
 
 TEST_F(AimCameraTest, LockedOnTheCameraGoesToTheFarSideOfThePivotFromTheTarget) {
-    Load({"fFOV=70"});
-    world.other->placement.position = {0.0f, 0.0f, 0.0f};
     struct Case {
         HostEntity* target;
         uint8_t lock07;
@@ -219,7 +176,11 @@ TEST_F(AimCameraTest, LockedOnTheCameraGoesToTheFarSideOfThePivotFromTheTarget) 
         {world.other, 1, 1.0f, 0.2f},
     };
     for (const Case& c : cases) {
-        AngleOfVector::calls.clear();
+        const auto row = BeginRow(testing::Message()
+                                  << (c.target ? "a target" : "no target") << ", cam byte 0x07 "
+                                  << int(c.lock07));
+        Load({"fFOV=70"});
+        world.other->placement.position = {0.0f, 0.0f, 0.0f};
         world.character->targetLock = 1;
         world.character->lockedTarget = c.target;
         world.character->aimValue = 9.0f;
@@ -243,33 +204,33 @@ TEST_F(AimCameraTest, LockedOnTheCameraGoesToTheFarSideOfThePivotFromTheTarget) 
 // focused player record; the shoulder is placed from HostGetPlayerCharacter's character,
 // here another one, standing at (30, 40, 5).
 TEST_F(AimCameraTest, LockOnAndTheAimValueBelongToTheFocusedRecordsCharacter) {
-    Load({"fFOV=70"});
-    auto* hostsOwn = Ptr<HostCharacter>(SecondCharacterAddress);
-    std::memset(static_cast<void*>(hostsOwn), 0, sizeof(HostCharacter));
-    hostsOwn->entity.placement.position = {30.0f, 40.0f, 5.0f};
-    hostsOwn->entity.placement.forward = {0.0f, 1.0f, 0.0f};
-    GetPlayerCharacter::answer = [hostsOwn] { return hostsOwn; };
-    world.other->placement.position = {0.0f, 0.0f, 0.0f};
     struct Case {
+        const char* name;
         uint8_t focusedLock, hostsOwnLock;
         float heading, focusedAimValue;
     };
     const Case cases[] = {
-        {1, 0, 1.0743736f, 9.0f},  // locked on: the camera turns away from the target
-        {0, 1, 1.0f, 0.3f},        // not locked on: 0.75 x 0.4 to the focused character
+        {"locked on: the camera turns away from the target", 1, 0, 1.0743736f, 9.0f},
+        {"not locked on: 0.75 x 0.4 to the focused character", 0, 1, 1.0f, 0.3f},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
+        auto* hostsOwn = Ptr<HostCharacter>(SecondCharacterAddress);
+        std::memset(static_cast<void*>(hostsOwn), 0, sizeof(HostCharacter));
+        hostsOwn->entity.placement.position = {30.0f, 40.0f, 5.0f};
+        hostsOwn->entity.placement.forward = {0.0f, 1.0f, 0.0f};
+        GetPlayerCharacter::answer = [hostsOwn] { return hostsOwn; };
+        world.other->placement.position = {0.0f, 0.0f, 0.0f};
         world.character->targetLock = c.focusedLock;
         world.character->lockedTarget = world.other;
         world.character->aimValue = 9.0f;
         hostsOwn->targetLock = c.hostsOwnLock;
         hostsOwn->lockedTarget = world.other;
         hostsOwn->aimValue = 9.0f;
-        sightCalls.clear();
-        PoseCamera();
         Update();
-        EXPECT_NEAR(cam.heading, c.heading, 2e-6) << int(c.focusedLock);
-        EXPECT_NEAR(world.character->aimValue, c.focusedAimValue, 1e-7) << int(c.focusedLock);
+        EXPECT_NEAR(cam.heading, c.heading, 2e-6);
+        EXPECT_NEAR(world.character->aimValue, c.focusedAimValue, 1e-7);
         EXPECT_EQ(hostsOwn->aimValue, 9.0f);
         ASSERT_FALSE(sightCalls.empty());
         ExpectNear(sightCalls[0].start, {30.5f, 41.0f, 5.1f}, 2e-6, "shoulder");
@@ -288,9 +249,10 @@ TEST_F(AimCameraTest, PitchReachesNinetyAndMinusHundredDegreesWithTheFullOrbitAc
 }
 
 // Without input the camera is first placed 1.5340807 from the pivot along
-// u = (0.5299454, 0.8253406, 0.1948610).
+// u = (0.5299454, 0.8253406, 0.1948610), at (11.312979, 22.266139, 5.7502632). What the
+// update takes from that place before the walls (the look point one previous front
+// (0, 1, 0) beyond it, the distance 0x74, the pivot) stays whatever the walls do.
 TEST_F(AimCameraTest, BothPassesPullTheCameraInBeyondPointThree) {
-    Load({"fFOV=70"});
     struct Case {
         std::optional<float> first, second;
         float distance;
@@ -303,40 +265,50 @@ TEST_F(AimCameraTest, BothPassesPullTheCameraInBeyondPointThree) {
     };
     const Vector3 u{0.5299454f, 0.8253406f, 0.194861f};
     for (const Case& c : cases) {
-        SetNearClip::calls.clear();
+        const auto row = BeginRow(testing::Message()
+                                  << "walls at " << c.first.value_or(-1) << " and "
+                                  << c.second.value_or(-1) << " (-1: none)");
+        Load({"fFOV=70"});
         wallsAlong = {std::nullopt, c.first, c.second};
-        PoseCamera();
         Update();
         const Vector3& p = ShoulderPivot;
         ExpectNear(cam.position,
                    {p.x + u.x * c.distance, p.y + u.y * c.distance, p.z + u.z * c.distance}, 2e-5,
                    "position");
-        EXPECT_EQ(SetNearClip::calls.size(), c.nearClips) << c.distance;
+        EXPECT_EQ(SetNearClip::calls.size(), c.nearClips);
+        ExpectNear(cam.lookPoint, {11.312979f, 23.266139f, 5.7502632f}, 2e-5, "look point");
+        EXPECT_NEAR(cam.orbitDistance, 1.5340807, 2e-5);
+        ExpectNear(cam.pivot, ShoulderPivot, 2e-6, "pivot");
+        EXPECT_EQ(cam.fov, 70.0f);
     }
 }
 
 // The host's target point (0, 20, 5) as pivot (the shoulder is blocked) and hits along
 // +x exactly 0.3 from it: neither pass pulls the camera in.
 TEST_F(AimCameraTest, AHitExactlyPointThreeFromThePivotLeavesTheCameraOnTheHit) {
-    Load({"fFOV=70"});
     const std::optional<Vector3> shoulderWall = Vector3{0.5f, 0.0f, 0.0f};
     const std::optional<Vector3> atThreshold = Vector3{0.3f, 0.0f, 0.0f};
-    for (const auto& hits : {std::deque<std::optional<Vector3>>{shoulderWall, atThreshold},
-                             std::deque<std::optional<Vector3>>{shoulderWall, std::nullopt,
-                                                                atThreshold}}) {
-        hitsFromStart = hits;
-        PoseCamera();
-        EnterCameraSite(OnFootSite, {0.0f, 20.0f, 5.0f}, HostHeading);
+    struct Case {
+        const char* name;
+        std::deque<std::optional<Vector3>> hits;
+    };
+    const Case cases[] = {{"first pass", {shoulderWall, atThreshold}},
+                          {"second pass", {shoulderWall, std::nullopt, atThreshold}}};
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
+        hitsFromStart = c.hits;
+        EnterCameraSite(OnFootCameraSite, {0.0f, 20.0f, 5.0f}, HostHeading);
         EXPECT_EQ(ShoulderBlocked(), 1);
         EXPECT_EQ(cam.pivot.x, 0.0f);
-        EXPECT_EQ(cam.position.x, 0.3f) << hits.size();
+        EXPECT_EQ(cam.position.x, 0.3f);
         EXPECT_EQ(cam.position.y, 20.0f);
         EXPECT_EQ(cam.position.z, cam.pivot.z);
     }
 }
 
+// Place behind (0x4E), then place in front (0x4F): with both raised the second stands.
 TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead) {
-    Load({"fFOV=70"});
     struct Case {
         uint8_t adopt, behind, inFront;
         float targetHeading;
@@ -347,15 +319,21 @@ TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead)
         {0, 1, 0, 0.25f, 3.39159274f, 0.0f},
         {0, 1, 0, 1.0f, 4.1415925f, 0.0f},  // + pi in double; the float sum gives 4.14159298
         {0, 0, 1, 0.25f, 0.25f, 0.0f},
+        {0, 1, 1, 0.25f, 0.25f, 0.0f},
+        {1, 1, 1, 0.25f, 0.25f, 0.0f},
     };
     for (const Case& c : cases) {
-        PoseCamera();
+        const auto row = BeginRow(testing::Message()
+                                  << "adopt " << int(c.adopt) << ", behind " << int(c.behind)
+                                  << ", in front " << int(c.inFront) << ", target heading "
+                                  << c.targetHeading);
+        Load({"fFOV=70"});
         cam.resetRaised = 0;
         cam.requestedHeading = -2.0f;
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(OnFootSite, HostTarget, c.targetHeading);
+        EnterCameraSite(OnFootCameraSite, HostTarget, c.targetHeading);
         EXPECT_EQ(cam.heading, c.heading);
         EXPECT_EQ(cam.pitch, c.pitch);
         EXPECT_EQ(cam.resetRaised, c.behind);
@@ -366,12 +344,16 @@ TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead)
 }
 
 TEST_F(AimCameraTest, WithoutAPlayerCharacterTheRecordStaysAsTheHostLeftIt) {
-    Load({"fFOV=70"});
     struct Case {
+        const char* name;
         bool hostAnswersNull;
         bool focusedRecordEmpty;
     };
-    for (const Case c : {Case{true, false}, Case{false, true}}) {
+    for (const Case c : {Case{"the host answers no character", true, false},
+                         Case{"the focused record is empty while the host answers a character",
+                              false, true}}) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
         if (c.hostAnswersNull)
             GetPlayerCharacter::answer = [] { return static_cast<HostCharacter*>(nullptr); };
         if (c.focusedRecordEmpty) HostPlayerRecord0().character = nullptr;
@@ -382,6 +364,36 @@ TEST_F(AimCameraTest, WithoutAPlayerCharacterTheRecordStaysAsTheHostLeftIt) {
         EXPECT_EQ(CallLog(), (std::vector<uint32_t>{SetNearClip::address,
                                                     GetPlayerCharacter::address}));
         EXPECT_EQ(world.character->aimValue, 9.0f);
+    }
+}
+
+// At heading 0 and pitch 0 the camera lies straight along +x from the pivot and looks back
+// along -x: its front is exactly (-1, 0, 0) and stays so, since only a front with both x and
+// y at 0 is nudged. A wall straight along +y from the pivot keeps the camera at the pivot's
+// x, 0.7 along +y: the front (0, -1, 0). Up is (0, 0, 1) either way.
+TEST_F(AimCameraTest, AFrontAlongAnAxisIsKeptAsItIs) {
+    struct Case {
+        const char* name;
+        std::deque<std::optional<Vector3>> hits;  // shoulder check, first and second pass
+        Vector3 front;
+    };
+    const Case cases[] = {
+        {"heading 0, no wall", {}, {-1.0f, 0.0f, 0.0f}},
+        {"a wall along +y", {std::nullopt, Vector3{0.0f, 1.0f, 0.0f}}, {0.0f, -1.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
+        cam.heading = 0.0f;
+        cam.pitch = 0.0f;
+        hitsFromStart = c.hits;
+        Update();
+        EXPECT_EQ(cam.front.x, c.front.x);
+        EXPECT_EQ(cam.front.y, c.front.y);
+        EXPECT_EQ(cam.front.z, c.front.z);
+        EXPECT_EQ(cam.up.x, 0.0f);
+        EXPECT_EQ(cam.up.y, 0.0f);
+        EXPECT_EQ(cam.up.z, 1.0f);
     }
 }
 

@@ -2,7 +2,9 @@
 // switches, and what the routines reached from those sites answer.
 #include <windows.h>
 
+#include <cstring>
 #include <set>
+#include <string>
 
 #include "tests/camera/camera_test_support.h"
 
@@ -14,17 +16,23 @@ struct Site {
     uint32_t size;
 };
 
-// Every host byte range the camera hooks may write, on foot and in vehicles.
-std::vector<Site> OnFootSites() {
-    std::vector<Site> sites{{OnFootSite, 5}, {0x459A65, 2},      {0x4F1F74, 1},
-                            {0x469226, 7},   {0x469260, 7},      {NoOperationSite, 5}};
-    for (uint32_t site : RotationPredicateSites) sites.push_back({site, 5});
-    for (uint32_t site : AimPredicateSites) sites.push_back({site, 5});
-    return sites;
+// The camera hooks' groups in the list of sites: the vehicle entry under its own switch,
+// the rest on foot.
+bool IsVehicleGroup(const RedirectGroup& group) {
+    return std::strcmp(group.routine, "VehicleCameraEntry") == 0;
 }
-std::vector<Site> VehicleSiteRanges() {
+
+// Every host byte range the camera hooks may write, on foot and in vehicles.
+std::vector<Site> CameraHookSites(bool onFoot, bool vehicle) {
     std::vector<Site> sites;
-    for (uint32_t site : VehicleSites) sites.push_back({site, 5});
+    for (const RedirectGroup& group : RedirectGroups())
+        if (std::strcmp(group.installer, "InstallCameraHooks") == 0 &&
+            (IsVehicleGroup(group) ? vehicle : onFoot))
+            for (uint32_t site : group.sites) sites.push_back({site, 5});
+    if (onFoot)
+        for (const ByteWrite& write : ByteWrites())
+            if (std::strcmp(write.installer, "InstallCameraHooks") == 0)
+                sites.push_back({write.address, uint32_t(write.bytes.size())});
     return sites;
 }
 
@@ -36,11 +44,10 @@ struct Targets {
 std::vector<Patch> CameraPatches(bool onFoot, bool vehicle, const Targets& t) {
     std::vector<Patch> patches;
     if (onFoot) {
-        patches.push_back({OnFootSite, Rel32Bytes(0xE8, OnFootSite, t.dispatch)});
-        patches.push_back({0x459A65, std::vector<uint8_t>(2, 0x90)});
-        patches.push_back({0x4F1F74, {0xFF}});
-        patches.push_back({0x469226, std::vector<uint8_t>(7, 0x90)});
-        patches.push_back({0x469260, std::vector<uint8_t>(7, 0x90)});
+        patches.push_back({OnFootCameraSite, Rel32Bytes(0xE8, OnFootCameraSite, t.dispatch)});
+        for (const ByteWrite& write : ByteWrites())
+            if (std::strcmp(write.installer, "InstallCameraHooks") == 0)
+                patches.push_back({write.address, write.bytes});
         for (uint32_t site : RotationPredicateSites)
             patches.push_back({site, Rel32Bytes(0xE8, site, t.rotation)});
         for (uint32_t site : AimPredicateSites)
@@ -48,7 +55,7 @@ std::vector<Patch> CameraPatches(bool onFoot, bool vehicle, const Targets& t) {
         patches.push_back({NoOperationSite, Rel32Bytes(0xE8, NoOperationSite, t.noOperation)});
     }
     if (vehicle)
-        for (uint32_t site : VehicleSites)
+        for (uint32_t site : VehicleCameraSites)
             patches.push_back({site, Rel32Bytes(0xE8, site, t.vehicle)});
     return patches;
 }
@@ -59,54 +66,44 @@ std::vector<uint32_t> WriteOrder(bool onFoot, bool vehicle) {
     std::vector<uint32_t> order;
     auto call = [&](uint32_t site) { order.insert(order.end(), {site, site + 1}); };
     if (onFoot) {
-        call(OnFootSite);
-        order.insert(order.end(), {0x459A65, 0x4F1F74, 0x469226, 0x469260});
+        call(OnFootCameraSite);
+        order.insert(order.end(),
+                     {CameraNopSites[0], CameraByteSite, CameraNopSites[1], CameraNopSites[2]});
         for (uint32_t site : RotationPredicateSites) call(site);
         for (uint32_t site : AimPredicateSites) call(site);
         call(NoOperationSite);
     }
     if (vehicle)
-        for (uint32_t site : VehicleSites) call(site);
+        for (uint32_t site : VehicleCameraSites) call(site);
     return order;
 }
 
 class CameraHooksTest : public CameraTest {
 protected:
-    void SetUp() override {
-        CameraTest::SetUp();
-        // Host code at every site, to be overwritten whatever it holds.
-        for (const std::vector<Site>& sites : {OnFootSites(), VehicleSiteRanges()})
-            for (const Site& site : sites) std::memset(Ptr<void>(site.address), 0xCC, site.size);
-    }
-
     // Checks that the CALLs of each group written reach one routine inside the module, a
     // different one per group, and returns them.
     Targets CallTargets(bool onFoot, bool vehicle, HMODULE module) {
-        const auto* header = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-            reinterpret_cast<const uint8_t*>(module) + header->e_lfanew);
-        const uint32_t begin = Addr(module), end = begin + nt->OptionalHeader.SizeOfImage;
-        auto groupTarget = [&](std::initializer_list<uint32_t> sites) {
-            const uint32_t target = Rel32Target(*sites.begin());
+        auto groupTarget = [&](const std::vector<uint32_t>& sites) {
+            const uint32_t target = Rel32Target(sites.front());
             for (uint32_t site : sites) {
                 EXPECT_EQ(At<uint8_t>(site), 0xE8) << std::hex << site;
                 EXPECT_EQ(Rel32Target(site), target) << std::hex << site;
             }
-            EXPECT_TRUE(target >= begin && target < end) << std::hex << target;
+            EXPECT_TRUE(IsInsideModule(module, target)) << std::hex << target;
             return target;
         };
         Targets t{};
         std::set<uint32_t> distinct;
         if (onFoot) {
-            t.dispatch = groupTarget({OnFootSite});
-            t.rotation = groupTarget({0x4F2685, 0x469292, 0x4C7673, 0x4F03D5, 0x4D76CE, 0x45DB98});
-            t.aim = groupTarget({0x4E6562, 0x55D88B, 0x560C25});
+            t.dispatch = groupTarget({OnFootCameraSite});
+            t.rotation = groupTarget(GroupOf("RotationPredicate").sites);
+            t.aim = groupTarget(GroupOf("AimPredicate").sites);
             t.noOperation = groupTarget({NoOperationSite});
             distinct.insert({t.dispatch, t.rotation, t.aim, t.noOperation});
             EXPECT_EQ(distinct.size(), 4u);
         }
         if (vehicle) {
-            t.vehicle = groupTarget({0x459A54, 0x459B36, 0x459A16});
+            t.vehicle = groupTarget(GroupOf("VehicleCameraEntry").sites);
             EXPECT_EQ(distinct.count(t.vehicle), 0u);
         }
         return t;
@@ -125,6 +122,10 @@ protected:
 struct Switches {
     bool onFoot, vehicle;
 };
+std::string Name(const Switches& s) {
+    return std::string(s.onFoot ? "on foot" : "not on foot") +
+           (s.vehicle ? ", in vehicles" : ", not in vehicles");
+}
 constexpr Switches AllSwitches[] = {{false, false}, {true, false}, {false, true}, {true, true}};
 
 const char* OnFootLine(const Switches& s) {
@@ -136,42 +137,33 @@ const char* VehicleLine(const Switches& s) {
 
 TEST_F(CameraHooksTest, InstallerWritesExactlyItsTableForEachPairOfSwitches) {
     for (const Switches& s : AllSwitches) {
+        const auto row = BeginRow(Name(s));
         const HostSnapshot before = SnapshotHost();
         ResetSeam();
         LoadProbe({OnFootLine(s), VehicleLine(s)});
         const Targets t = CallTargets(s.onFoot, s.vehicle, probe->module());
-        EXPECT_EQ(ChangedBytes(before), ExpectedChanges(before, CameraPatches(s.onFoot, s.vehicle, t)))
-            << s.onFoot << s.vehicle;
+        EXPECT_EQ(ChangedBytes(before), ExpectedChanges(before, CameraPatches(s.onFoot, s.vehicle, t)));
         std::vector<uint32_t> writable;
         for (const ProtectCall& call : Seam().protectCalls)
             if (call.newProtection == PAGE_EXECUTE_READWRITE) writable.push_back(call.address);
-        EXPECT_EQ(writable, WriteOrder(s.onFoot, s.vehicle)) << s.onFoot << s.vehicle;
-        probe.reset();
-        SetUp();  // a fresh host for the next pair
+        EXPECT_EQ(writable, WriteOrder(s.onFoot, s.vehicle));
     }
 }
 
 TEST_F(CameraHooksTest, ThePlugInRegistersTheCameraHooksUnderTheirTwoSwitches) {
     for (const Switches& s : AllSwitches) {
+        const auto row = BeginRow(Name(s));
         const HostSnapshot before = SnapshotHost();
         LoadCameraPlugin({OnFootLine(s), VehicleLine(s), "bTorsoFix=0", "bForceAutoAim=0",
                           "bControlVehParts=0", "bNoAutoFoc=0", "bIVOnFootCamera=0",
                           "bIVVehicleCamera=0", "bDynamicFOV=0"});
         const Targets t = CallTargets(s.onFoot, s.vehicle, plugin->module());
-        std::vector<Site> cameraSites = OnFootSites();
-        for (const Site& site : VehicleSiteRanges()) cameraSites.push_back(site);
-        EXPECT_EQ(Within(ChangedBytes(before), cameraSites),
-                  ExpectedChanges(before, CameraPatches(s.onFoot, s.vehicle, t)))
-            << s.onFoot << s.vehicle;
-        plugin.reset();
-        SetUp();  // a fresh host for the next pair
+        EXPECT_EQ(Within(ChangedBytes(before), CameraHookSites(true, true)),
+                  ExpectedChanges(before, CameraPatches(s.onFoot, s.vehicle, t)));
     }
 }
 
 TEST_F(CameraHooksTest, OnFootDispatchFollowsTheAimFlag) {
-    LoadProbe({"fFOV=70"});
-    cam.target = &world.character->entity;
-    camera.zoomStep = 2.0f;
     struct Case {
         uint8_t aiming;
         size_t sightLines, pivotRoutineCalls;
@@ -179,15 +171,17 @@ TEST_F(CameraHooksTest, OnFootDispatchFollowsTheAimFlag) {
     // The follow camera tests two lines of sight; the aiming camera three, with the
     // host's pivot routine between the last two; any other flag value skips the frame.
     for (const Case c : {Case{0, 2, 0}, Case{1, 3, 1}, Case{2, 0, 0}}) {
+        const auto row = BeginRow(testing::Message() << "aim flag " << int(c.aiming));
+        LoadProbe({"fFOV=70"});
+        cam.target = &world.character->entity;
+        camera.zoomStep = 2.0f;
         SetAimFlags(c.aiming, 0);
-        sightCalls.clear();
-        CamPivotRoutine::calls.clear();
         CallLog().clear();
         PokeBytes(Addr(&cam), {0xAA, 0xAA});
         const std::vector<uint8_t> before = ReadBytes(Addr(&camera), sizeof(HostCameraObject));
-        EnterCameraSite(OnFootSite, {1.0f, 2.0f, 3.0f}, 0.5f, Addr(&camera.cams[1]));
-        EXPECT_EQ(sightCalls.size(), c.sightLines) << int(c.aiming);
-        EXPECT_EQ(CamPivotRoutine::calls.size(), c.pivotRoutineCalls) << int(c.aiming);
+        EnterCameraSite(OnFootCameraSite, {1.0f, 2.0f, 3.0f}, 0.5f, Addr(&camera.cams[1]));
+        EXPECT_EQ(sightCalls.size(), c.sightLines);
+        EXPECT_EQ(CamPivotRoutine::calls.size(), c.pivotRoutineCalls);
         if (c.aiming > 1) {
             EXPECT_EQ(ReadBytes(Addr(&camera), sizeof(HostCameraObject)), before);
             EXPECT_TRUE(CallLog().empty());
@@ -200,12 +194,14 @@ TEST_F(CameraHooksTest, OnFootDispatchFollowsTheAimFlag) {
 }
 
 TEST_F(CameraHooksTest, RotationPredicateAnswersWhetherTheCharacterFacesTheCamera) {
-    LoadProbe({});
     struct Case {
         uint8_t controlLock, facesCamera, answer;
     };
     const Case cases[] = {{0, 1, 1}, {1, 1, 0}, {0, 0, 0}, {0, 2, 0}, {0x80, 1, 0}};
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message() << "control lock " << int(c.controlLock)
+                                                     << ", facing flag " << int(c.facesCamera));
+        LoadProbe({});
         At<uint8_t>(HostControlLockAddress) = c.controlLock;
         SetAimFlags(0, c.facesCamera);
         for (uint32_t site : RotationPredicateSites) {
@@ -218,7 +214,6 @@ TEST_F(CameraHooksTest, RotationPredicateAnswersWhetherTheCharacterFacesTheCamer
 }
 
 TEST_F(CameraHooksTest, AimPredicateAnswersOnlyForAnUnlockedAimingCharacterInCamModeFour) {
-    LoadProbe({});
     struct Case {
         const char* what;
         uint8_t controlLock, targetLock;
@@ -246,6 +241,8 @@ TEST_F(CameraHooksTest, AimPredicateAnswersOnlyForAnUnlockedAimingCharacterInCam
         {"no focused character", 0, 0, 4, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.what);
+        LoadProbe({});
         At<uint8_t>(HostControlLockAddress) = c.controlLock;
         world.character->targetLock = c.targetLock;
         cam.mode = c.mode;
@@ -254,7 +251,7 @@ TEST_F(CameraHooksTest, AimPredicateAnswersOnlyForAnUnlockedAimingCharacterInCam
         At<uint8_t>(HostPlayerIndexAddress) = c.focusedRecord;
         for (uint32_t site : AimPredicateSites) {
             const SiteResult result = EnterHostSite(site, 0x9F6400, {});
-            EXPECT_EQ(result.eax & 0xFF, c.answer) << c.what << " " << std::hex << site;
+            EXPECT_EQ(result.eax & 0xFF, c.answer) << std::hex << site;
             EXPECT_EQ(result.removedBytes(), 0u);
             EXPECT_EQ(result.fpuDepthChange(), 0);
         }

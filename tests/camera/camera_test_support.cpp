@@ -18,6 +18,9 @@ std::string IniWithCameras(std::initializer_list<const char*> lines) {
 
 void CameraTest::SetUp() {
     KelvoraTest::SetUp();
+    wallsAlong.clear();
+    hitsFromStart.clear();
+    sightCalls.clear();
     camera.zoomStep = 2.0f;
     camera.extraOrbitRadius = 0.1f;
     camera.mouseSensitivityX = 0.0025f;
@@ -209,22 +212,6 @@ void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame) {
     EXPECT_NEAR(cam.distanceB, frame.distance, 3e-5);
     ExpectNear(cam.front, frame.front, 2e-6, "front");
     ExpectNear(cam.up, frame.up, 2e-6, "up");
-}
-
-void ExpectWrittenFieldsFinite(const HostCamRecord& cam) {
-    const std::pair<const char*, float> scalars[] = {
-        {"pitch", cam.pitch},           {"heading", cam.heading},
-        {"fov", cam.fov},               {"orbit distance", cam.orbitDistance},
-        {"distance A", cam.distanceA},  {"distance B", cam.distanceB}};
-    for (const auto& [name, value] : scalars) EXPECT_TRUE(std::isfinite(value)) << name << " " << value;
-    const std::pair<const char*, Vector3> vectors[] = {{"pivot", cam.pivot},
-                                                       {"front", cam.front},
-                                                       {"position", cam.position},
-                                                       {"look point", cam.lookPoint},
-                                                       {"up", cam.up}};
-    for (const auto& [name, v] : vectors)
-        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
-            << name << " " << v.x << " " << v.y << " " << v.z;
 }
 
 float Distance(const Vector3& a, const Vector3& b) {

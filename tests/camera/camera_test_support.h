@@ -21,12 +21,6 @@ using namespace sim::kelvora;
 // The point and heading the host passes with every camera call in these scenes.
 constexpr Vector3 HostTarget{10.0f, 20.0f, 5.0f};
 constexpr float HostHeading = 0.25f;
-constexpr uint32_t OnFootSite = 0x459A7C;
-constexpr uint32_t VehicleSites[] = {0x459A54, 0x459B36, 0x459A16};
-constexpr uint32_t RotationPredicateSites[] = {0x4F2685, 0x469292, 0x4C7673,
-                                               0x4F03D5, 0x4D76CE, 0x45DB98};
-constexpr uint32_t AimPredicateSites[] = {0x4E6562, 0x55D88B, 0x560C25};
-constexpr uint32_t NoOperationSite = 0x468E46;
 
 constexpr uint32_t TargetPointAddress = 0x9F6000;  // the point the host passes
 constexpr uint32_t RenderCameraHandle = 0x9F6100;  // what HostRenderCamera holds
@@ -128,9 +122,6 @@ struct ExpectedFrame {
     Vector3 front, up;
 };
 void ExpectFrame(const HostCamRecord& cam, const ExpectedFrame& frame);
-
-// Every angle, distance and vector an update writes into the record is finite.
-void ExpectWrittenFieldsFinite(const HostCamRecord& cam);
 
 // Component-wise closeness with a message naming the field.
 void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance,

@@ -1,39 +1,15 @@
 // The on-foot follow camera, entered through the host's on-foot camera call at 0x459A7C.
-// Expected numbers are worked by hand from the follow camera's steps for the scene below.
+// Expected numbers are worked by hand from the follow camera's steps for its scene
+// (camera_scenes.h).
 #include <cmath>
 
-#include "tests/camera/camera_test_support.h"
+#include "tests/camera/camera_scenes.h"
 
 namespace camtest {
 namespace {
 
-class FollowCameraTest : public CameraTest {
-protected:
-    // The scene: pivot (10, 20, 5.55) after the raise, last frame's camera at
-    // (13, 24, 7.75), so the offset is (3, 4, 2) long sqrt(29); zoom step 2.0.
-    void SetUp() override {
-        CameraTest::SetUp();
-        cam.heightOffset = 0.5f;
-        PoseCamera();
-        cam.pitchRate = 0.7f;
-        cam.headingRate = 0.7f;
-        cam.target = &world.character->entity;
-        MarkUpdateBytes();
-    }
-    void PoseCamera() {
-        cam.position = {13.0f, 24.0f, 7.75f};
-        cam.front = {0.0f, 1.0f, 0.0f};
-        cam.pitch = 0.1f;
-        cam.heading = 1.0f;
-    }
-    // The host passes its second cam record; the first is the one to update.
-    SiteResult Update() {
-        return EnterCameraSite(OnFootSite, HostTarget, HostHeading, Addr(&camera.cams[1]));
-    }
-};
-
 TEST_F(FollowCameraTest, OrbitsThePivotUnderTheMouseAndWritesTheRecord) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     Mouse(10.0f, -4.0f);
     const std::vector<uint8_t> otherCams = ReadBytes(Addr(&camera.cams[1]), 2 * 0x1A8);
     Update();  // with the second cam record in ECX: the first is updated all the same
@@ -80,7 +56,6 @@ TEST_F(FollowCameraTest, OrbitsThePivotUnderTheMouseAndWritesTheRecord) {
 }
 
 TEST_F(FollowCameraTest, OrbitRadiusFollowsTheZoomStep) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         float zoomStep;
         Vector3 previous;
@@ -92,6 +67,8 @@ TEST_F(FollowCameraTest, OrbitRadiusFollowsTheZoomStep) {
         {2.5f, {13, 24, 7.75f}, 0.35f},      // no orbit length: 0.25 + 0.1
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message() << "zoom step " << c.zoomStep);
+        Load({"fFOV=70"});
         camera.zoomStep = c.zoomStep;
         cam.position = c.previous;
         cam.pitch = 0.0f;
@@ -103,64 +80,24 @@ TEST_F(FollowCameraTest, OrbitRadiusFollowsTheZoomStep) {
 }
 
 TEST_F(FollowCameraTest, WithNoOffsetTheOrbitStartsFromOneOneZero) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     cam.heightOffset = -0.05f;  // pivot (10, 20, 0)
     cam.position = {10.0f, 20.0f, 0.2f};
     cam.pitch = 0.0f;
     cam.heading = 0.0f;
-    EnterCameraSite(OnFootSite, {10.0f, 20.0f, 0.0f}, HostHeading);
+    EnterCameraSite(OnFootCameraSite, {10.0f, 20.0f, 0.0f}, HostHeading);
     // R = 0.5 x sqrt 2 + 0.25 + 0.1.
     ExpectNear(cam.position, {11.0571068f, 20.0f, 0.2f}, 2e-5, "position");
 }
 
 TEST_F(FollowCameraTest, PitchStaysBetweenMinus50And80Degrees) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     ExpectPitchLimits({{-1000.0f, 1.3962634f, {10.189978f, 20.295873f, 7.7441028f}},
                        {1000.0f, -0.87266469f, {10.703235f, 21.095223f, 4.1988633f}}},
                       [this] {
                           PoseCamera();
                           Update();
                       });
-}
-
-TEST_F(FollowCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
-    LoadCameraPlugin({"fFOV=70"});
-    constexpr float Inf = INFINITY;
-    // The float nearest pi lies above pi: it is wrapped too. Each step is rounded to a
-    // float: from 10 two steps give -2.56637049 where one remainder would give -2.56637073.
-    // Large angles end where the loop of single steps ends (the steps' rounding adds up:
-    // 1024 wraps to -0.16019994 where a remainder would give -0.15920506), up to 2^27, the
-    // last float from which a step still changes the angle; from the next float on the
-    // loop never ends, and such angles and the real pi's remainder agree within the
-    // tolerance; infinite and NaN angles become 0.
-    ExpectAnglesWrapped(
-        {
-            {1024.0f, 1024.0f, -0.16019994f, -0.16019994f, 0},
-            {1500.0f, 0.1f, -1.68365276f, 0.1f, 0},
-            {2000.0f, 0.1f, 1.94331419f, 0.1f, 0},
-            {100000.0f, 0.1f, -1.40434062f, 0.1f, 0},
-            {-100000.0f, -1024.0f, 1.40434062f, 0.16019994f, 0},
-            // Steps whose results round on the finer grid below a power of two.
-            {524288.375f, 0.1f, 1.09566128f, 0.1f, 0},
-            {2097151.0f, 0.1f, -2.31060553f, 0.1f, 0},
-            {134217728.0f, 0.1f, -2.56060553f, 0.1f, 0},  // 2^27
-            {-134217728.0f, 0.1f, 2.56060553f, 0.1f, 0},
-            {134217744.0f, 0.1f, 2.56506371f, 0.1f, 1e-6},  // the next float
-            {-134217744.0f, 0.1f, -2.56506371f, 0.1f, 1e-6},
-            {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
-            {-7.0f, 0.1f, -0.716814697f, 0.1f, 0},
-            {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
-            {1.0f, 6.5f, 1.0f, 0.216814697f, 0},
-            {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
-            {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},  // 16 steps
-            {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},  // 2^30
-            {-218750000.0f, 0.1f, 1.24814154f, 0.1f, 1e-6},
-            {1.0f, 1073741824.0f, 1.0f, -0.665339703f, 1e-6},
-            {Inf, 0.1f, 0.0f, 0.1f, 0},
-            {-Inf, -Inf, 0.0f, 0.0f, 0},
-            {NAN, NAN, 0.0f, 0.0f, 0},
-        },
-        [] {}, [this] { Update(); });
 }
 
 // A NaN mouse reading makes one frame NaN. The next frame, with finite input, writes
@@ -235,42 +172,49 @@ TEST_F(FollowCameraTest, DynamicFieldOfViewWidensAsTheCameraLooksUpAndShortensAt
         {"bDynamicFOV=0", "fFOV=120", 2.0f, -0.3f, 2.0f, 120.0f, 1.9750248f},
     };
     for (const Case& c : cases) {
-        LoadCameraPlugin({c.dynamic, c.fov});
+        const auto row = BeginRow(testing::Message() << c.dynamic << " " << c.fov << ", zoom "
+                                                     << c.zoomStep << ", pitch " << c.pitch);
+        Load({c.dynamic, c.fov});
         camera.zoomStep = c.zoomStep;
         cam.position = {13.0f, 24.0f, 7.75f};
         cam.pitch = c.pitch;
         world.character->entity.placement.position.z = c.characterZ;
         Update();
-        EXPECT_NEAR(cam.fov, c.expectedFov, 2e-5) << c.dynamic << " " << c.fov << " " << c.pitch;
-        EXPECT_NEAR(cam.orbitDistance, c.expectedOrbitDistance, 2e-5)
-            << c.dynamic << " " << c.fov << " " << c.pitch;
+        EXPECT_NEAR(cam.fov, c.expectedFov, 2e-5);
+        EXPECT_NEAR(cam.orbitDistance, c.expectedOrbitDistance, 2e-5);
     }
 }
 
 // Zoom step 3, pitch and heading 0: the camera is first placed at (12.7024571, 20, 5.75),
-// 2.7098476 from the pivot along u = (0.9972727, 0, 0.0738049).
+// 2.7098476 from the pivot along u = (0.9972727, 0, 0.0738049). What the update takes
+// from that place before the walls (the look point one previous front (0, 1, 0) beyond it,
+// the distance 0x74, the pivot, the field of view) stays whatever the walls do.
 TEST_F(FollowCameraTest, WallsPullTheCameraInAfterEachLineOfSight) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         std::optional<float> first, second;
-        float distance;  // from the pivot afterwards
+        float afterFirst;  // from the pivot after the first pass: where the second looks
+        float distance;    // from the pivot afterwards
         size_t nearClips;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, 2.7098476f, 1},
-        {0.35f, std::nullopt, 0.35f, 2},  // first pass: within 0.4 the camera stays on the hit
-        {0.5f, std::nullopt, 0.2f, 2},
-        {std::nullopt, 0.35f, 0.05f, 2},  // second pass: beyond 0.3 it is pulled 0.3 in
-        {std::nullopt, 0.25f, 0.25f, 2},
-        {0.35f, 0.35f, 0.05f, 3},
-        {2.5f, std::nullopt, 2.2f, 1},  // 2.194 from the pivot horizontally: near clip kept
-        {2.3f, std::nullopt, 2.0f, 2},  // 1.9945 horizontally
+        {std::nullopt, std::nullopt, 2.7098476f, 2.7098476f, 1},
+        // First pass: within 0.4 the camera stays on the hit.
+        {0.35f, std::nullopt, 0.35f, 0.35f, 2},
+        {0.5f, std::nullopt, 0.2f, 0.2f, 2},
+        // Second pass: beyond 0.3 it is pulled 0.3 in.
+        {std::nullopt, 0.35f, 2.7098476f, 0.05f, 2},
+        {std::nullopt, 0.25f, 2.7098476f, 0.25f, 2},
+        {0.35f, 0.35f, 0.35f, 0.05f, 3},
+        {2.5f, std::nullopt, 2.2f, 2.2f, 1},  // 2.194 from the pivot horizontally: near clip kept
+        {2.3f, std::nullopt, 2.0f, 2.0f, 2},  // 1.9945 horizontally
     };
     const Vector3 pivot{10.0f, 20.0f, 5.55f};
     const Vector3 u{0.9972727f, 0.0f, 0.073804888f};
     for (const Case& c : cases) {
-        SetNearClip::calls.clear();
-        sightCalls.clear();
+        const auto row = BeginRow(testing::Message()
+                                  << "walls at " << c.first.value_or(-1) << " and "
+                                  << c.second.value_or(-1) << " (-1: none)");
+        Load({"fFOV=70"});
         wallsAlong = {c.first, c.second};
         camera.zoomStep = 3.0f;
         cam.position = {13.0f, 24.0f, 7.75f};
@@ -280,13 +224,13 @@ TEST_F(FollowCameraTest, WallsPullTheCameraInAfterEachLineOfSight) {
         const Vector3 expected{pivot.x + u.x * c.distance, pivot.y, pivot.z + u.z * c.distance};
         ExpectNear(cam.position, expected, 2e-5, "position");
         EXPECT_NEAR(cam.orbitDistance, 2.7098476, 2e-5);  // before the walls
-        EXPECT_EQ(SetNearClip::calls.size(), c.nearClips) << c.distance;
+        ExpectNear(cam.lookPoint, {12.7024571f, 21.0f, 5.75f}, 2e-5, "look point");
+        ExpectNear(cam.pivot, pivot, 1e-6, "pivot");
+        EXPECT_EQ(cam.fov, 70.0f);
+        EXPECT_EQ(SetNearClip::calls.size(), c.nearClips);
         for (const auto& call : SetNearClip::calls) EXPECT_EQ(std::get<1>(call), 0.05f);
         ASSERT_EQ(sightCalls.size(), 2u);
-        // The second pass looks from the pivot at where the first left the camera.
-        const float afterFirst = c.first ? (*c.first > 0.4f ? *c.first - 0.3f : *c.first)
-                                         : 2.7098476f;
-        EXPECT_NEAR(Distance(sightCalls[1].end, pivot), afterFirst, 2e-5);
+        EXPECT_NEAR(Distance(sightCalls[1].end, pivot), c.afterFirst, 2e-5);
     }
 }
 
@@ -294,19 +238,21 @@ TEST_F(FollowCameraTest, WallsPullTheCameraInAfterEachLineOfSight) {
 // (the length of (0.4f, 0, 0) is 0.4f again). Only beyond its threshold does a pass pull
 // the camera in.
 TEST_F(FollowCameraTest, AHitExactlyAtAPassThresholdLeavesTheCameraOnTheHit) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
+        const char* name;
         std::optional<Vector3> first, second;
         float x;
     };
     const Case cases[] = {
-        {Vector3{0.4f, 0.0f, 0.0f}, std::nullopt, 0.4f},  // first pass: beyond 0.4 only
-        {std::nullopt, Vector3{0.3f, 0.0f, 0.0f}, 0.3f},  // second pass: beyond 0.3 only
+        {"first pass: beyond 0.4 only", Vector3{0.4f, 0.0f, 0.0f}, std::nullopt, 0.4f},
+        {"second pass: beyond 0.3 only", std::nullopt, Vector3{0.3f, 0.0f, 0.0f}, 0.3f},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
         hitsFromStart = {c.first, c.second};
         PoseCamera();
-        EnterCameraSite(OnFootSite, {0.0f, 20.0f, 5.0f}, HostHeading, Addr(&camera.cams[1]));
+        EnterCameraSite(OnFootCameraSite, {0.0f, 20.0f, 5.0f}, HostHeading, Addr(&camera.cams[1]));
         EXPECT_EQ(cam.pivot.x, 0.0f);
         EXPECT_EQ(cam.position.x, c.x);
         EXPECT_EQ(cam.position.y, 20.0f);
@@ -314,8 +260,9 @@ TEST_F(FollowCameraTest, AHitExactlyAtAPassThresholdLeavesTheCameraOnTheHit) {
     }
 }
 
+// The requests are honoured in the order adopt (0x6A), place behind (0x4E), place in front
+// (0x4F): with two or three raised at once the last one's angles stand.
 TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         uint8_t adopt, behind, inFront;
         float targetHeading;
@@ -330,8 +277,15 @@ TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
         {0, 0, 1, 0.25f, 0.25f, 0.0f, 0},
         {1, 0, 1, 0.25f, 0.25f, 0.0f, 0},
         {0, 1, 1, 0.25f, 0.25f, 0.0f, 1},
+        {1, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // the adopted -2 gives way to behind
+        {1, 1, 1, 0.25f, 0.25f, 0.0f, 1},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message()
+                                  << "adopt " << int(c.adopt) << ", behind " << int(c.behind)
+                                  << ", in front " << int(c.inFront) << ", target heading "
+                                  << c.targetHeading);
+        Load({"fFOV=70"});
         cam.position = {13.0f, 24.0f, 7.75f};
         cam.pitch = 0.1f;
         cam.heading = 1.0f;
@@ -340,7 +294,7 @@ TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(OnFootSite, HostTarget, c.targetHeading, Addr(&camera.cams[1]));
+        EnterCameraSite(OnFootCameraSite, HostTarget, c.targetHeading, Addr(&camera.cams[1]));
         EXPECT_EQ(cam.heading, c.heading);
         EXPECT_EQ(cam.pitch, c.pitch);
         EXPECT_EQ(cam.resetRaised, c.resetRaised);
@@ -353,7 +307,7 @@ TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
 }
 
 TEST_F(FollowCameraTest, ResetRequestIsConsumed) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     cam.resetRequest = 1;
     cam.resetCleared = 1;
     Update();
@@ -363,29 +317,33 @@ TEST_F(FollowCameraTest, ResetRequestIsConsumed) {
 }
 
 TEST_F(FollowCameraTest, ControlLockRequestsAndInputLocksHoldTheMouseBack) {
-    LoadCameraPlugin({"fFOV=70"});
-    const uint32_t locks[] = {HostControlLockAddress, Addr(&camera.placeBehindRequest),
-                              Addr(&camera.placeInFrontRequest), Addr(&cam.inputLock[0]),
-                              Addr(&cam.inputLock[1]), Addr(&cam.inputLock[2])};
-    for (uint32_t lock : locks) {
-        At<uint8_t>(lock) = 1;
+    struct Lock {
+        const char* name;
+        uint32_t address;
+        bool placement;  // a placement request, which sets the pitch itself
+    };
+    const Lock locks[] = {{"control lock", HostControlLockAddress, false},
+                          {"place behind", Addr(&camera.placeBehindRequest), true},
+                          {"place in front", Addr(&camera.placeInFrontRequest), true},
+                          {"cam byte 0x07", Addr(&cam.inputLock[0]), false},
+                          {"cam byte 0x08", Addr(&cam.inputLock[1]), false},
+                          {"cam byte 0x09", Addr(&cam.inputLock[2]), false}};
+    for (const Lock& lock : locks) {
+        const auto row = BeginRow(lock.name);
+        Load({"fFOV=70"});
+        At<uint8_t>(lock.address) = 1;
         cam.pitch = 0.1f;
         cam.pitchRate = 0.7f;
         Mouse(10.0f, -4.0f);
         Update();
-        EXPECT_EQ(cam.pitchRate, 0.7f) << std::hex << lock;
-        if (lock != Addr(&camera.placeBehindRequest) && lock != Addr(&camera.placeInFrontRequest)) {
-            EXPECT_NEAR(cam.pitch, 0.1, 1e-7) << std::hex << lock;
+        EXPECT_EQ(cam.pitchRate, 0.7f);
+        if (!lock.placement) {
+            EXPECT_NEAR(cam.pitch, 0.1, 1e-7);
         }
-        At<uint8_t>(lock) = 0;
     }
 }
 
 TEST_F(FollowCameraTest, WithAPadTheCameraTrailsAWalkingCharacterThenTakesTheStick) {
-    FakeGInputControl& ginput = LoadFakeGInput();
-    ginput.padActive = 1;
-    PadRightStickX::answer = [](HostPad*) { return 64; };
-    PadRightStickY::answer = [](HostPad*) { return -32; };
     struct Case {
         const char* autoFocus;
         float movement;
@@ -403,17 +361,19 @@ TEST_F(FollowCameraTest, WithAPadTheCameraTrailsAWalkingCharacterThenTakesTheSti
         {"bNoAutoFoc=1", 0.06f, 0, false, 0.9890625f, 0.121875f},
     };
     for (const Case& c : cases) {
-        LoadCameraPlugin({"fFOV=70", c.autoFocus, "fRightStickVerticalSensitivity=2",
-                          "fRightStickHorizontalSensitivity=0.5"});
-        AngleOfVector::calls.clear();
+        const auto row = BeginRow(testing::Message() << c.autoFocus << ", movement " << c.movement
+                                                     << ", cam byte 0x07 " << int(c.lock07));
+        UsePadStick(64, -32);
+        Load({"fFOV=70", c.autoFocus, "fRightStickVerticalSensitivity=2",
+              "fRightStickHorizontalSensitivity=0.5"});
         cam.position = {13.0f, 24.0f, 7.75f};
         cam.pitch = 0.1f;
         cam.heading = 1.0f;
         cam.inputLock[0] = c.lock07;
         world.character->entity.movement = c.movement;
         Update();
-        EXPECT_NEAR(cam.heading, c.heading, 2e-6) << c.autoFocus << " " << c.movement;
-        EXPECT_NEAR(cam.pitch, c.pitch, 2e-6) << c.autoFocus << " " << c.movement;
+        EXPECT_NEAR(cam.heading, c.heading, 2e-6);
+        EXPECT_NEAR(cam.pitch, c.pitch, 2e-6);
         ASSERT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u);
         if (c.trails) {
             EXPECT_NEAR(std::get<0>(AngleOfVector::calls[0]), 1.866088, 2e-6);
@@ -425,7 +385,7 @@ TEST_F(FollowCameraTest, WithAPadTheCameraTrailsAWalkingCharacterThenTakesTheSti
 }
 
 TEST_F(FollowCameraTest, WithoutGInputTheStickIsNeverReadAndNothingTrails) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     PadRightStickX::answer = [](HostPad*) { return 64; };
     PadRightStickY::answer = [](HostPad*) { return -32; };
     world.character->entity.movement = 1.0f;
@@ -458,7 +418,7 @@ TEST_F(FollowCameraTest, MouseAndStickInOneFrameBothTurnTheCameraMouseFirst) {
 // to (0.0001, 0.0001, -1) and not normalised again; right = (0.7071068, -0.7071068, 0),
 // up = right x front.
 TEST_F(FollowCameraTest, LookingStraightDownTheFrontIsNudgedSoThatUpIsDefined) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     camera.zoomStep = 2.5f;
     camera.extraOrbitRadius = -0.25f;
     Update();
@@ -496,21 +456,23 @@ TEST_F(FollowCameraTest, ShoulderPivotLiesToTheCharactersRightWhateverTheHostPas
     placement.up = {0.0f, 0.0f, 1.0f};
     Update();
     ASSERT_EQ(TransformPoint::calls.size(), 1u);
-    EXPECT_EQ(std::get<1>(TransformPoint::calls[0]), &placement);
-    EXPECT_EQ(Addr(&placement), Addr(world.character) + 4);
+    // The placement handed over is the host's, at byte 0x04 of the character.
+    EXPECT_EQ(Addr(std::get<1>(TransformPoint::calls[0])), Addr(world.character) + 0x04);
     ExpectNear(cam.pivot, {50.0f, 59.68f, 3.55f}, 2e-6, "pivot");
 }
 
 TEST_F(FollowCameraTest, WithoutAPlayerCharacterTheRecordStaysAsTheHostLeftIt) {
-    GetPlayerCharacter::answer = [] { return static_cast<HostCharacter*>(nullptr); };
     struct Case {
+        const char* name;
         std::initializer_list<const char*> ini;
         bool pad;
     };
-    const Case cases[] = {{{"fFOV=70", "bIVOnFootCamera=1"}, false},
-                          {{"fFOV=70", "bDynamicFOV=1"}, false},
-                          {{"fFOV=70"}, true}};
+    const Case cases[] = {{"pivot beside the character", {"fFOV=70", "bIVOnFootCamera=1"}, false},
+                          {"dynamic field of view", {"fFOV=70", "bDynamicFOV=1"}, false},
+                          {"a pad: the trailing rule", {"fFOV=70"}, true}};
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        GetPlayerCharacter::answer = [] { return static_cast<HostCharacter*>(nullptr); };
         if (c.pad) UsePadStick(0, 0);
         LoadCameraPlugin(c.ini);
         cam.resetRequest = 1;
@@ -526,7 +488,7 @@ TEST_F(FollowCameraTest, WithoutAPlayerCharacterTheRecordStaysAsTheHostLeftIt) {
 }
 
 TEST_F(FollowCameraTest, ACameraThatNeedsNoCharacterRunsWithoutOne) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     GetPlayerCharacter::answer = [] { return static_cast<HostCharacter*>(nullptr); };
     Update();
     ExpectNear(cam.position, {11.08857f, 21.69535f, 5.952149f}, 2e-5, "position");

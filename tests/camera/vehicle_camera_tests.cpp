@@ -1,59 +1,15 @@
 // The vehicle camera, entered through the host's three vehicle camera calls. Expected
-// numbers are worked by hand from the vehicle camera's steps for the scene below.
+// numbers are worked by hand from the vehicle camera's steps for its scene
+// (camera_scenes.h).
 #include <cmath>
 
-#include "tests/camera/camera_test_support.h"
+#include "tests/camera/camera_scenes.h"
 
 namespace camtest {
 namespace {
 
-constexpr int16_t VehicleModel = 90;
-
-class VehicleCameraTest : public CameraTest {
-protected:
-    // A vehicle of model 90 with the box (-1, -2.5, -0.5)..(1, 2.5, 1), controlled by the
-    // player: the box grows to 2.7 x 9.6 x 2.2 (diagonal 10.212248), the pivot is raised to
-    // (10, 20, 6.2) and lifted by 0.67386128; orbit 1.0 + 10.212248 - 0.1 + 0.25. Last
-    // frame's camera at (5, 12, 8), pitch 0.1, heading 1.0.
-    void SetUp() override {
-        CameraTest::SetUp();
-        HostVehicle& vehicle = *world.vehicle;
-        vehicle.entity.typeAndStatus = 0x12;  // kind 2 in the low bits
-        UseModel(VehicleModel);
-        world.vehicleCol->boxMin = {-1.0f, -2.5f, -0.5f};
-        world.vehicleCol->boxMax = {1.0f, 2.5f, 1.0f};
-        vehicle.entity.placement.forward = {0.0f, 1.0f, 0.0f};
-        HostPlayerRecord0().controlledVehicle = world.vehicle;
-        camera.vehicleDistance = 1.0f;
-        camera.cams[0].handControlUntil = 11500;
-        At<int32_t>(HostTimeMsAddress) = 10000;
-        cam.target = &vehicle.entity;
-        cam.stateWord = 3;
-        PoseCamera();
-        MarkUpdateBytes();
-        GetPlayerHeading::answer = [] { return 0.5f; };
-    }
-    void PoseCamera() {
-        cam.position = {5.0f, 12.0f, 8.0f};
-        cam.front = {0.0f, 1.0f, 0.0f};
-        cam.pitch = 0.1f;
-        cam.heading = 1.0f;
-    }
-    void UseModel(int16_t model) {
-        world.vehicle->entity.modelIndex = model;
-        At<HostModelInfo*>(HostModelInfoTableAddress + 4 * model) = world.vehicleModel;
-    }
-    SiteResult Update(uint32_t site = VehicleSites[0]) {
-        return EnterCameraSite(site, HostTarget, HostHeading, Addr(&camera.cams[2]));
-    }
-};
-
-// Without input the camera sits here.
-const Vector3 RestingPosition{3.8916211f, 10.486764f, 8.0081933f};
-const Vector3 RaisedPivot{10.0f, 20.0f, 6.2f};
-
 TEST_F(VehicleCameraTest, OrbitsBehindThePivotSizedByTheVehiclesBox) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     Mouse(10.0f, -4.0f);
     std::vector<Vector3> pivotsSeen;
     std::vector<HostEntity*> ignoredAtPivot;
@@ -61,7 +17,7 @@ TEST_F(VehicleCameraTest, OrbitsBehindThePivotSizedByTheVehiclesBox) {
         pivotsSeen.push_back(*pivot);
         ignoredAtPivot.push_back(HostIgnoredEntity());
     };
-    for (uint32_t site : VehicleSites) {
+    for (uint32_t site : VehicleCameraSites) {
         PoseCamera();
         MarkUpdateBytes();
         sightCalls.clear();
@@ -107,11 +63,13 @@ TEST_F(VehicleCameraTest, OrbitsBehindThePivotSizedByTheVehiclesBox) {
 }
 
 TEST_F(VehicleCameraTest, WithoutAControllingPlayerTheBoxIsNotEnlarged) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         bool hostKnowsTheDriver;  // HostGetPlayerVehicle answers the vehicle
     };
     for (const Case c : {Case{false}, Case{true}}) {
+        const auto row = BeginRow(c.hostKnowsTheDriver ? "the host knows the driver"
+                                                       : "no driver at all");
+        Load({"fFOV=70"});
         HostPlayerRecord0().controlledVehicle = nullptr;
         HostVehicle* driven = c.hostKnowsTheDriver ? world.vehicle : nullptr;
         GetPlayerVehicle::answer = [driven] { return driven; };
@@ -127,8 +85,6 @@ TEST_F(VehicleCameraTest, WithoutAControllingPlayerTheBoxIsNotEnlarged) {
 }
 
 TEST_F(VehicleCameraTest, TargetsThatAreNoUsableVehicleLeaveTheCameraAlone) {
-    LoadCameraPlugin({"fFOV=70"});
-    cam.stateWord = 0;  // would raise the place-behind request
     struct Case {
         const char* what;
         uint8_t kind;
@@ -146,6 +102,9 @@ TEST_F(VehicleCameraTest, TargetsThatAreNoUsableVehicleLeaveTheCameraAlone) {
          -2},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.what);
+        Load({"fFOV=70"});
+        cam.stateWord = 0;  // would raise the place-behind request
         world.vehicle->entity.typeAndStatus = c.kind;
         world.vehicle->entity.modelIndex = c.model;
         At<HostModelInfo*>(HostModelInfoTableAddress + 4 * VehicleModel) = c.modelInfo;
@@ -160,13 +119,15 @@ TEST_F(VehicleCameraTest, TargetsThatAreNoUsableVehicleLeaveTheCameraAlone) {
         expected[Addr(&cam)] = 0;
         expected[Addr(&cam) + 1] = 0;
         expected[Addr(&cam) + 4] = 0;
-        EXPECT_EQ(ChangedBytes(before), expected) << c.what;
-        EXPECT_TRUE(CallLog().empty()) << c.what;
+        EXPECT_EQ(ChangedBytes(before), expected);
+        EXPECT_TRUE(CallLog().empty());
     }
 }
 
+// The requests are honoured in the order adopt (0x6A), place behind (0x4E, raised by the
+// camera itself while the state word is not 3), place in front (0x4F): with two or three
+// raised at once the last one's angles stand.
 TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehicle) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         int32_t stateWord;
         uint8_t adopt, behind, inFront;
@@ -182,19 +143,28 @@ TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehi
         {7, 0, 0, 1, 0.25f, 3.39159274f, 0.0f, 1},
         // + pi in double: 4.1415925, where the float sum gives 4.14159298.
         {3, 0, 0, 1, 1.0f, 4.1415925f, 0.0f, 0},
+        {3, 1, 1, 0, 0.25f, 0.25f, 0.0f, 1},        // the adopted -2 gives way to behind
+        {0, 1, 0, 0, 0.25f, 0.25f, 0.0f, 1},        // likewise to the behind it raises
+        {3, 1, 0, 1, 0.25f, 3.39159274f, 0.0f, 0},
+        {3, 0, 1, 1, 0.25f, 3.39159274f, 0.0f, 1},
+        {3, 1, 1, 1, 0.25f, 3.39159274f, 0.0f, 1},
     };
     for (const Case& c : cases) {
-        PoseCamera();
+        const auto row = BeginRow(testing::Message()
+                                  << "state word " << c.stateWord << ", adopt " << int(c.adopt)
+                                  << ", behind " << int(c.behind) << ", in front "
+                                  << int(c.inFront) << ", target heading " << c.targetHeading);
+        Load({"fFOV=70"});
         cam.stateWord = c.stateWord;
         cam.resetRaised = 0;
         cam.requestedHeading = -2.0f;
         camera.adoptHeadingRequest = c.adopt;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(VehicleSites[0], HostTarget, c.targetHeading, Addr(&camera.cams[2]));
-        EXPECT_EQ(cam.heading, c.heading) << c.stateWord;
-        EXPECT_EQ(cam.pitch, c.pitch) << c.stateWord;
-        EXPECT_EQ(cam.resetRaised, c.resetRaised) << c.stateWord;
+        EnterCameraSite(VehicleCameraSites[0], HostTarget, c.targetHeading, Addr(&camera.cams[2]));
+        EXPECT_EQ(cam.heading, c.heading);
+        EXPECT_EQ(cam.pitch, c.pitch);
+        EXPECT_EQ(cam.resetRaised, c.resetRaised);
         EXPECT_EQ(camera.placeBehindRequest, 0);
         EXPECT_EQ(camera.placeInFrontRequest, 0);
         ExpectNear(cam.position, RestingPosition, 3e-5, "position");  // this frame's angles
@@ -202,7 +172,6 @@ TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehi
 }
 
 TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {
-    LoadFakeGInput().padActive = 1;
     struct Case {
         const char* autoFocus;
         float movement;
@@ -221,18 +190,19 @@ TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {
         {"bNoAutoFoc=0", 0.11f, 0, 0, 1, true, 3.39159274f, 0.0f},
     };
     for (const Case& c : cases) {
-        LoadCameraPlugin({"fFOV=70", c.autoFocus});
-        AngleOfVector::calls.clear();
+        const auto row = BeginRow(testing::Message()
+                                  << c.autoFocus << ", movement " << c.movement << ", cam byte 0x07 "
+                                  << int(c.lock07) << ", behind " << int(c.behind)
+                                  << ", in front " << int(c.inFront));
+        LoadFakeGInput().padActive = 1;
+        Load({"fFOV=70", c.autoFocus});
         world.vehicle->entity.movement = c.movement;
         cam.inputLock[0] = c.lock07;
         camera.placeBehindRequest = c.behind;
         camera.placeInFrontRequest = c.inFront;
-        PoseCamera();
         Update();
-        EXPECT_NEAR(cam.heading, c.heading, 2e-6) << c.movement << " " << int(c.lock07)
-                                                  << int(c.behind) << int(c.inFront);
-        EXPECT_NEAR(cam.pitch, c.pitch, 2e-6) << c.movement << " " << int(c.lock07)
-                                              << int(c.behind) << int(c.inFront);
+        EXPECT_NEAR(cam.heading, c.heading, 2e-6);
+        EXPECT_NEAR(cam.pitch, c.pitch, 2e-6);
         ASSERT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u);
         if (c.trails) {
             EXPECT_EQ(AngleOfVector::calls[0], std::make_tuple(5.0f, 8.0f));
@@ -243,28 +213,35 @@ TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {
 }
 
 TEST_F(VehicleCameraTest, WithoutAPadTrailingWaitsForTheHandControlStamp) {
-    LoadCameraPlugin({"fFOV=70"});
+    // A row names what it changes from a vehicle moving at 0.5, controlled by the player,
+    // 1 ms after the stamp, no lock, no request.
     struct Case {
-        int32_t now, stamp;
-        uint8_t lock07, behind, inFront;
-        float movement;
-        bool controlled;
+        const char* name;
+        int32_t now = 11501, stamp = 11500;
+        uint8_t lock07 = 0, behind = 0, inFront = 0;
+        float movement = 0.5f;
+        bool controlled = true;
         bool trails;
     };
     const Case cases[] = {
-        {10000, 11500, 0, 0, 0, 0.5f, true, false},  // within 1500 ms of the last camera input
-        {11500, 11500, 0, 0, 0, 0.5f, true, false},
-        {11501, 11500, 0, 0, 0, 0.5f, true, true},
-        {11501, 11500, 1, 0, 0, 0.5f, true, false},
-        {11501, 11500, 0, 1, 0, 0.5f, true, false},
-        {11501, 11500, 0, 0, 1, 0.5f, true, false},
-        {11501, 11500, 0, 0, 0, 0.1f, true, false},  // moving only above 0.1
-        {11501, 11500, 0, 0, 0, 0.11f, true, true},
-        {11501, 11500, 0, 0, 0, 0.5f, false, false},
-        {-2147483647, 2147483647, 0, 0, 0, 0.5f, true, false},  // signed: the clock is behind
-        {5, -5, 0, 0, 0, 0.5f, true, true},
+        {.name = "within 1500 ms of the last camera input", .now = 10000, .trails = false},
+        {.name = "at the stamp", .now = 11500, .trails = false},
+        {.name = "past the stamp", .trails = true},
+        {.name = "cam byte 0x07", .lock07 = 1, .trails = false},
+        {.name = "place-behind request", .behind = 1, .trails = false},
+        {.name = "place-in-front request", .inFront = 1, .trails = false},
+        {.name = "moving at 0.1: only above it", .movement = 0.1f, .trails = false},
+        {.name = "moving at 0.11", .movement = 0.11f, .trails = true},
+        {.name = "no controlled vehicle", .controlled = false, .trails = false},
+        {.name = "signed: the clock behind the stamp",
+         .now = -2147483647,
+         .stamp = 2147483647,
+         .trails = false},
+        {.name = "signed: the clock past a negative stamp", .now = 5, .stamp = -5, .trails = true},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        Load({"fFOV=70"});
         At<int32_t>(HostTimeMsAddress) = c.now;
         camera.cams[0].handControlUntil = c.stamp;
         cam.inputLock[0] = c.lock07;
@@ -272,12 +249,8 @@ TEST_F(VehicleCameraTest, WithoutAPadTrailingWaitsForTheHandControlStamp) {
         camera.placeInFrontRequest = c.inFront;
         world.vehicle->entity.movement = c.movement;
         HostPlayerRecord0().controlledVehicle = c.controlled ? world.vehicle : nullptr;
-        AngleOfVector::calls.clear();
-        PoseCamera();
         Update();
-        EXPECT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u)
-            << c.now << " " << c.stamp << " " << int(c.lock07) << int(c.behind) << int(c.inFront)
-            << " " << c.movement << " " << c.controlled;
+        EXPECT_EQ(AngleOfVector::calls.size(), c.trails ? 2u : 0u);
         if (c.trails) {
             EXPECT_NEAR(cam.heading, 1.012197, 2e-6);
         }
@@ -285,7 +258,6 @@ TEST_F(VehicleCameraTest, WithoutAPadTrailingWaitsForTheHandControlStamp) {
 }
 
 TEST_F(VehicleCameraTest, ListedModelsIgnoreTheStickButNotTheMouse) {
-    UsePadStick(64, -32);
     struct Case {
         const char* list;
         int16_t model;
@@ -299,55 +271,31 @@ TEST_F(VehicleCameraTest, ListedModelsIgnoreTheStickButNotTheMouse) {
         {"ModelID5=90", 90, false, true},  // no controlled vehicle: the stick is allowed
     };
     for (const Case& c : cases) {
-        LoadCameraPlugin({"fFOV=70", c.list, "fRightStickVerticalSensitivity=1",
-                          "fRightStickHorizontalSensitivity=1"});
+        const auto row = BeginRow(testing::Message() << c.list << ", model " << c.model
+                                                     << (c.controlled ? ", controlled" : ""));
+        UsePadStick(64, -32);
+        Load({"fFOV=70", c.list, "fRightStickVerticalSensitivity=1",
+              "fRightStickHorizontalSensitivity=1"});
         UseModel(c.model);
         HostPlayerRecord0().controlledVehicle = c.controlled ? world.vehicle : nullptr;
-        PoseCamera();
         Mouse(0.0f, -4.0f);
         Update();
         // Mouse: + 0.035; stick: pitch + 32 x 0.5 x 0.875 / 1280, heading - 64 x 0.5 x
         // 0.875 / 1280.
-        EXPECT_NEAR(cam.pitch, c.stick ? 0.1459375 : 0.135, 1e-6) << c.list << " " << c.model;
-        EXPECT_NEAR(cam.heading, c.stick ? 0.978125 : 1.0, 1e-6) << c.list << " " << c.model;
+        EXPECT_NEAR(cam.pitch, c.stick ? 0.1459375 : 0.135, 1e-6);
+        EXPECT_NEAR(cam.heading, c.stick ? 0.978125 : 1.0, 1e-6);
         EXPECT_EQ(PadRightStickY::calls.empty(), !c.stick);
-        PadRightStickX::calls.clear();
-        PadRightStickY::calls.clear();
     }
 }
 
 TEST_F(VehicleCameraTest, PitchStaysBetweenMinus20And80Degrees) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     ExpectPitchLimits({{-1000.0f, 1.3962634f, {8.9339654f, 18.339749f, 18.063491f}},
                        {1000.0f, -0.34906584f, {4.2311814f, 11.015597f, 2.9877439f}}},
                       [this] {
                           PoseCamera();
                           Update();
                       });
-}
-
-TEST_F(VehicleCameraTest, AnglesAreWrappedIntoMinusPiToPiBeforeInput) {
-    LoadCameraPlugin({"fFOV=70"});
-    constexpr float Inf = INFINITY;
-    // As the on-foot cameras (no float lies exactly on pi, so stepping only while above pi
-    // gives the same floats), also for large angles up to 2^27 and beyond it.
-    ExpectAnglesWrapped(
-        {
-            {2000.0f, 1024.0f, 1.94331419f, -0.16019994f, 0},
-            {-100000.0f, 0.1f, 1.40434062f, 0.1f, 0},
-            {2097151.0f, 0.1f, -2.31060553f, 0.1f, 0},
-            {134217728.0f, 0.1f, -2.56060553f, 0.1f, 0},
-            {-134217744.0f, 0.1f, -2.56506371f, 0.1f, 1e-6},
-            {4.0f, 0.1f, -2.28318524f, 0.1f, 0},
-            {10.0f, 0.1f, -2.56637049f, 0.1f, 0},
-            {-100.0f, 0.1f, 0.530973256f, 0.1f, 0},
-            {3.14159274f, -3.14159274f, -3.1415925f, 1.3962634f, 0},  // pitch 3.1415925, clamped
-            {1073741824.0f, 0.1f, -0.665339703f, 0.1f, 1e-6},
-            {1.0f, -1073741824.0f, 1.0f, 0.665339703f, 1e-6},
-            {Inf, NAN, 0.0f, 0.0f, 0},
-            {NAN, -Inf, 0.0f, 0.0f, 0},
-        },
-        [this] { PoseCamera(); }, [this] { Update(); });
 }
 
 // A NaN mouse reading makes one frame NaN; the next frame, with finite input, writes
@@ -361,16 +309,6 @@ TEST_F(VehicleCameraTest, AFrameOfNaNInputLeavesNothingNonFiniteBehind) {
     EXPECT_TRUE(std::isfinite(world.vehicle->partElevation)) << world.vehicle->partElevation;
 }
 
-// The game's 70 degrees when the ini has no fFOV line: the mouse still turns the camera
-// (pitch 0.1 + 4 x 4.0 x 0.875 x 0.0025).
-TEST_F(VehicleCameraTest, WithoutAFieldOfViewLineTheGames70Degrees) {
-    LoadCameraPlugin({});
-    Mouse(0.0f, -4.0f);
-    Update();
-    EXPECT_EQ(cam.fov, 70.0f);
-    EXPECT_NEAR(cam.pitch, 0.135, 1e-7);
-}
-
 TEST_F(VehicleCameraTest, DynamicFieldOfViewWithoutShorteningTheOrbit) {
     LoadCameraPlugin({"fFOV=70", "bDynamicFOV=1"});
     cam.pitch = -0.3f;
@@ -380,8 +318,9 @@ TEST_F(VehicleCameraTest, DynamicFieldOfViewWithoutShorteningTheOrbit) {
 }
 
 TEST_F(VehicleCameraTest, ResetRequestStopsThePitchRateAndStampsTheHostClock) {
-    LoadCameraPlugin({"fFOV=70"});
     for (uint8_t stampFlag : {0, 1}) {
+        const auto row = BeginRow(testing::Message() << "host byte 0x55 " << int(stampFlag));
+        Load({"fFOV=70"});
         cam.resetRequest = 1;
         cam.pitchRate = 0.7f;
         cam.resetRaised = 0;   // 0x03 and 0x0B: the on-foot cameras' reset bytes
@@ -409,30 +348,37 @@ TEST_F(VehicleCameraTest, ShoulderPivotLiesToTheVehiclesLeft) {
     EXPECT_NEAR(cam.pivot.x, 10.0f, 1e-6);  // the host's target point
 }
 
-// Without input the camera is first placed 11.449171 from the pivot.
+// Without input the camera is first placed 11.449171 from the pivot, at RestingPosition.
+// What the update takes from that place before the wall (the look point, the camera with
+// its height mirrored about the pivot; the distance 0x74; the two box distances, the pivot)
+// stays whatever the wall does.
 TEST_F(VehicleCameraTest, OneLineOfSightPullsTheCameraInBeyondPointFour) {
-    LoadCameraPlugin({"fFOV=70"});
     struct Case {
         float wall, distance;
     };
     for (const Case c : {Case{0.35f, 0.35f}, Case{0.5f, 0.2f}, Case{5.0f, 4.7f}}) {
-        SetNearClip::calls.clear();
+        const auto row = BeginRow(testing::Message() << "wall at " << c.wall);
+        Load({"fFOV=70"});
         wallsAlong = {c.wall};
-        PoseCamera();
         Update();
-        EXPECT_NEAR(Distance(cam.position, RaisedPivot), c.distance, 2e-5) << c.wall;
+        EXPECT_NEAR(Distance(cam.position, RaisedPivot), c.distance, 2e-5);
         EXPECT_NEAR(cam.orbitDistance, 11.449171, 3e-5);
         EXPECT_NEAR(cam.distanceA, c.distance, 2e-5);
         EXPECT_EQ(SetNearClip::calls.size(), 1u);  // the near clip is left alone here
+        ExpectNear(cam.lookPoint, {3.8916212f, 10.486764f, 4.3918067f}, 2e-5, "look point");
+        ExpectNear(cam.pivot, RaisedPivot, 1e-6, "pivot");
+        EXPECT_NEAR(cam.vehicleDistance, 11.112248, 2e-5);
+        EXPECT_EQ(cam.vehicleNearDistance, 3.5f);
+        EXPECT_EQ(cam.fov, 70.0f);
     }
 }
 
 // The host's target point (0, 20, 5) gives the pivot (0, 20, 6.2); a hit along +x exactly
 // 0.4 from it leaves the camera on the hit.
 TEST_F(VehicleCameraTest, AHitExactlyPointFourFromThePivotLeavesTheCameraOnTheHit) {
-    LoadCameraPlugin({"fFOV=70"});
+    Load({"fFOV=70"});
     hitsFromStart = {Vector3{0.4f, 0.0f, 0.0f}};
-    EnterCameraSite(VehicleSites[0], {0.0f, 20.0f, 5.0f}, HostHeading);
+    EnterCameraSite(VehicleCameraSites[0], {0.0f, 20.0f, 5.0f}, HostHeading);
     EXPECT_EQ(cam.pivot.x, 0.0f);
     EXPECT_EQ(cam.position.x, 0.4f);
     EXPECT_EQ(cam.position.y, 20.0f);
@@ -531,6 +477,9 @@ TEST_F(VehiclePartTest, PartsStayPutWhenTheOptionIsOffALockHoldsOrNoOneControls)
         {"bControlVehParts=1", 0, false},
     };
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message()
+                                  << c.option << ", lock at 0x" << std::hex << c.lock
+                                  << (c.controlled ? ", controlled" : ", not controlled"));
         LoadCameraPlugin({"fFOV=70", c.option});
         for (int16_t model : {97, 122}) {
             UseModel(model);

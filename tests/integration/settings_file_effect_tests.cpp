@@ -7,9 +7,6 @@ namespace {
 using namespace sim;
 using namespace sim::kelvora;
 
-constexpr uint32_t AimingHookSite = 0x46D500;
-constexpr uint32_t OnFootCameraSite = 0x459A7C;
-constexpr uint32_t FirstWalkSite = 0x493CEA;
 
 class SettingsFileEffectTest : public KelvoraTest {
 protected:
@@ -40,10 +37,9 @@ TEST_F(SettingsFileEffectTest, EnableSwitchAsWrittenInTheFile) {
         {"\xEF\xBB\xBF" "bEnable=1\n", false},
     };
     for (const Case& c : cases) {
-        ResetHostMemory();
-        PoseAsCameraBuild10();
+        const auto row = BeginRow(testing::PrintToString(std::string(c.ini)));
         LoadPlugin(c.ini);
-        EXPECT_EQ(Patched(AimingHookSite), c.enabled) << c.ini;
+        EXPECT_EQ(Patched(CameraStepSite), c.enabled);
     }
 }
 
@@ -65,10 +61,9 @@ TEST_F(SettingsFileEffectTest, OnlyTheFirstMebibyteOfTheFileIsRead) {
         {"exactly the limit, no last LF", filler + std::string(54, '#') + "\nbEnable=1", true},
     };
     for (const Case& c : cases) {
-        ResetHostMemory();
-        PoseAsCameraBuild10();
+        const auto row = BeginRow(c.name);
         LoadPlugin(c.ini);
-        EXPECT_EQ(Patched(AimingHookSite), c.enabled) << c.name;
+        EXPECT_EQ(Patched(CameraStepSite), c.enabled);
     }
 }
 
@@ -89,13 +84,14 @@ TEST_F(SettingsFileEffectTest, FieldOfViewReachesTheCamera) {
                           {"fFOV = 0", 70.0f, "bDynamicFOV=1"},
                           {"fFOV = 85.5", 85.5f, "bDynamicFOV=1"}};
     for (const Case& c : cases) {
+        const auto row = BeginRow(testing::Message() << c.line << ", " << c.dynamic);
         LoadPlugin(Ini({"bEnable=1", "bProcess_FollowPed=1", c.line, c.dynamic}));
         HostCam().pitch = 0.0f;
         HostCamera().zoomStep = 2.0f;
         HostCam().position = {3.0f, 4.0f, 2.0f};
         static const Vector3 target{0.0f, 0.0f, 0.0f};
         EnterHostSite(OnFootCameraSite, Addr(&HostCam()), {Addr(&target), Bits(0.0f), 0, 0});
-        EXPECT_EQ(HostCam().fov, c.fov) << c.line << " " << c.dynamic;
+        EXPECT_EQ(HostCam().fov, c.fov);
     }
 }
 
@@ -109,15 +105,13 @@ TEST_F(SettingsFileEffectTest, WalkKeyAsWrittenInTheFile) {
                           {"keyWalk = 12", 0},      {"keyWalk = 0x0", 0},
                           {"keyWalk =", 0}};
     for (const Case& c : cases) {
-        ResetHostMemory();
-        PoseAsCameraBuild10();
-        PlaceAllHostDoubles();
+        const auto row = BeginRow(c.line);
         LoadPlugin(Ini({"bEnable=1", c.line}));
-        ASSERT_EQ(Patched(FirstWalkSite), c.key != 0) << c.line;
+        ASSERT_EQ(Patched(WalkAxisASites[0]), c.key != 0);
         if (c.key == 0) continue;
         Seam().keyStateQueries.clear();
-        EnterHostSite(FirstWalkSite, HostPad0Address, {});
-        EXPECT_EQ(Seam().keyStateQueries, std::vector<int>{c.key}) << c.line;
+        EnterHostSite(WalkAxisASites[0], HostPad0Address, {});
+        EXPECT_EQ(Seam().keyStateQueries, std::vector<int>{c.key});
     }
 }
 

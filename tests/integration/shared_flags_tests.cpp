@@ -9,21 +9,17 @@ namespace {
 
 using namespace aiming_test;
 
-constexpr uint32_t OnFootCameraSite = 0x459A7C;
-constexpr uint32_t RotationPredicateSite = 0x4F2685;
-constexpr uint32_t AimPredicateSite = 0x4E6562;
+constexpr uint32_t RotationPredicateSite = RotationPredicateSites[0];
+constexpr uint32_t AimPredicateSite = AimPredicateSites[0];
 
 class SharedFlagsTest : public AimingTest {
 protected:
-    void SetUp() override {
-        AimingTest::SetUp();
-        StartWith({"bProcess_FollowPed=1", "fFOV=70"});
-    }
+    void StartAiming() { StartWith({"bProcess_FollowPed=1", "fFOV=70"}); }
     void StartWith(const std::vector<const char*>& settings) {
         Start(settings);
-        At<int32_t>(0x8F4364) = 640;  // screen width and height
-        At<int32_t>(0x8F4368) = 480;
-        At<float>(0x5F53C0) = 1.0f;   // HUD scale
+        At<int32_t>(HostViewWidthAddress) = 640;
+        At<int32_t>(HostViewHeightAddress) = 480;
+        At<float>(HostHudScaleAddress) = 1.0f;
         GetPad::answer = [](int32_t) { return &HostPad0(); };
         HostCamera().zoomStep = 2.0f;
         Cam().position = {5.0f, 0.0f, 1.0f};
@@ -51,6 +47,7 @@ protected:
 };
 
 TEST_F(SharedFlagsTest, AnAimingPassTurnsTheCharacterAndOpensTheAimPredicate) {
+    StartAiming();
     ReadyToAim();
     Pass();
     ASSERT_TRUE(Aiming());
@@ -71,6 +68,7 @@ TEST_F(SharedFlagsTest, AnAimingPassTurnsTheCharacterAndOpensTheAimPredicate) {
 }
 
 TEST_F(SharedFlagsTest, TheOnFootCameraFollowsTheAimingDecision) {
+    StartAiming();
     ReadyToAim();
     Pass();
     ASSERT_TRUE(Aiming());
@@ -85,6 +83,7 @@ TEST_F(SharedFlagsTest, TheOnFootCameraFollowsTheAimingDecision) {
 }
 
 TEST_F(SharedFlagsTest, ABlockedShoulderHidesTheCrosshairUntilItClears) {
+    StartAiming();
     ReadyToAim();
     Pass();
     ASSERT_TRUE(Aiming());
@@ -100,6 +99,7 @@ TEST_F(SharedFlagsTest, ABlockedShoulderHidesTheCrosshairUntilItClears) {
 }
 
 TEST_F(SharedFlagsTest, ABlockedShoulderRefusesTheCrosshairBeforeTheHostIsAskedForAVehicle) {
+    StartAiming();
     ReadyToAim();
     Pass();
     ASSERT_TRUE(Aiming());
@@ -134,6 +134,7 @@ TEST_F(SharedFlagsTest, AFieldOfViewFrom180OnGivesTheAimingCameraTheGames70) {
 // NaN, but not the front it leaves: the next frame's hook turns the character by a finite
 // heading, and that frame's camera writes everything finite again.
 TEST_F(SharedFlagsTest, AFrameOfNaNMouseInputReachesNeitherTheCharacterNorTheNextFrame) {
+    StartAiming();
     ReadyToAim();
     AngleOfVector::answer = [](float x, float y) { return float(std::atan2(double(y), double(x))); };
     auto frame = [this](float mouseX, float mouseY) {
@@ -152,10 +153,7 @@ TEST_F(SharedFlagsTest, AFrameOfNaNMouseInputReachesNeitherTheCharacterNorTheNex
     for (const auto& call : MatrixSetHeading::calls)
         EXPECT_TRUE(std::isfinite(std::get<1>(call))) << std::get<1>(call);
     EXPECT_TRUE(std::isfinite(Player().aimValue));
-    for (const Vector3& v : {Cam().position, Cam().lookPoint, Cam().front, Cam().up, Cam().pivot})
-        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
-            << v.x << " " << v.y << " " << v.z;
-    EXPECT_TRUE(std::isfinite(Cam().pitch) && std::isfinite(Cam().heading));
+    ExpectWrittenFieldsFinite(Cam());
 }
 
 }  // namespace

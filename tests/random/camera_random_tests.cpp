@@ -39,7 +39,7 @@ using namespace sim;
 using namespace sim::kelvora;
 using namespace randomhost;
 namespace at = aiming_test;
-namespace ct = camtest;
+namespace ks = sim::kelvora;
 
 // ---------------------------------------------------------------------------------------
 // The scene in scratch host memory
@@ -779,12 +779,12 @@ void Log(Entry entry, uint32_t site, bool nested) {
 void EnterOnFoot(bool nested) {
     Episode& e = *episode;
     const uint8_t flag = *e.aimingFlag;
-    Log(flag == 0 ? FollowEntry : flag == 1 ? AimEntry : OtherFlagEntry, ct::OnFootSite, nested);
+    Log(flag == 0 ? FollowEntry : flag == 1 ? AimEntry : OtherFlagEntry, ks::OnFootCameraSite, nested);
     // The host may pass any of its cam records; the plug-in updates the first.
     const uint32_t hostCam = Addr(&HostCamera().cams[R().Below(HostCamRecordCount)]);
     const int before = e.nearClipCalls;
     const SiteResult result =
-        EnterHostSite(ct::OnFootSite, hostCam,
+        EnterHostSite(ks::OnFootCameraSite, hostCam,
                       {TargetPointAt, Bits(e.targetHeading), Bits(e.answers.fromTheSite[0]),
                        Bits(e.answers.fromTheSite[1])});
     ExpectSiteReturn("the on-foot dispatch", result, 16);
@@ -793,7 +793,7 @@ void EnterOnFoot(bool nested) {
 
 void EnterVehicle(bool nested) {
     Episode& e = *episode;
-    const uint32_t site = R().Pick(ct::VehicleSites);
+    const uint32_t site = R().Pick(ks::VehicleCameraSites);
     Log(VehicleEntry, site, nested);
     const int before = e.nearClipCalls;
     const SiteResult result =
@@ -942,15 +942,15 @@ bool Installed(uint32_t site, uint8_t opcode = 0xE8) { return At<uint8_t>(site) 
 
 void EnterAimingHook() {
     Episode& e = *episode;
-    Log(AimingHookEntry, at::CameraStepSite, false);
-    ExpectSiteReturn("the aiming hook", EnterHostSite(at::CameraStepSite, SiteObjectAt, {}), 0);
+    Log(AimingHookEntry, ks::CameraStepSite, false);
+    ExpectSiteReturn("the aiming hook", EnterHostSite(ks::CameraStepSite, SiteObjectAt, {}), 0);
     // The aim flag as the host's branch shows it: also proves the link map names the flag.
     if (e.onFoot &&
-        (*e.aimingFlag > 1 || (*e.aimingFlag == 1) != (At<uint8_t>(at::AimingBranch) == at::JNE)))
+        (*e.aimingFlag > 1 || (*e.aimingFlag == 1) != (At<uint8_t>(ks::AimingBranch) == at::JNE)))
         watch.Fail(
             "bAiming (%u, from the link map) and the host branch 0x4D73DC (0x%02X) "
             "disagree after a pass",
-            unsigned(*e.aimingFlag), unsigned(At<uint8_t>(at::AimingBranch)));
+            unsigned(*e.aimingFlag), unsigned(At<uint8_t>(ks::AimingBranch)));
 }
 
 template <size_t N>
@@ -975,26 +975,26 @@ void EnterOthers() {
         switch (entry) {
             case CrosshairEntry:
                 if (!e.crosshair) break;
-                Log(entry, at::CrosshairSite, false);
+                Log(entry, ks::CrosshairSite, false);
                 ExpectSiteReturn("the crosshair",
-                                 EnterHostSite(at::CrosshairSite, SiteObjectAt, {}), 0);
+                                 EnterHostSite(ks::CrosshairSite, SiteObjectAt, {}), 0);
                 break;
             case PlayerUpdateEntry:
                 if (!e.playerUpdate) break;
-                Log(entry, at::CharacterUpdateSite, false);
+                Log(entry, ks::CharacterUpdateSite, false);
                 ExpectSiteReturn("the player update hook",
-                                 EnterHostSite(at::CharacterUpdateSite, character, {}), 0);
+                                 EnterHostSite(ks::CharacterUpdateSite, character, {}), 0);
                 break;
             case AimGuardEntry:
                 if (!e.aimGuard) break;
-                Log(entry, at::ReleaseLockSite, false);
-                ExpectSiteReturn("the aim guard", EnterHostSite(at::ReleaseLockSite, character, {}),
+                Log(entry, ks::ReleaseLockSite, false);
+                ExpectSiteReturn("the aim guard", EnterHostSite(ks::ReleaseLockSite, character, {}),
                                  0);
                 break;
             case TorsoEntry: {
                 if (!e.torso) break;
-                Log(entry, at::TorsoRoutine, false);
-                const SiteResult result = CallHostRoutine(at::TorsoRoutine, SiteObjectAt,
+                Log(entry, ks::TorsoRoutine, false);
+                const SiteResult result = CallHostRoutine(ks::TorsoRoutine, SiteObjectAt,
                                                           {R().Bits(), R().Bits(), R().Bits()});
                 ExpectSiteReturn("the torso stub", result, 12);
                 // The caller's EAX (the call's own site) comes back untouched.
@@ -1006,8 +1006,8 @@ void EnterOthers() {
             case FirePressedEntry: {
                 if (!e.fire) break;
                 const SiteResult result = entry == FireHeldEntry
-                                              ? EnterOneOf(entry, at::FireHeldSites, pad)
-                                              : EnterOneOf(entry, at::FirePressedSites, pad);
+                                              ? EnterOneOf(entry, ks::FireHeldSites, pad)
+                                              : EnterOneOf(entry, ks::FirePressedSites, pad);
                 ExpectSiteReturn("a fire override", result, 0);
                 if (result.eax > 1) watch.Fail("a fire override answered %d", int32_t(result.eax));
                 break;
@@ -1017,24 +1017,24 @@ void EnterOthers() {
                 if (!e.stick) break;
                 ExpectSiteReturn("a right-stick override",
                                  entry == StickXEntry
-                                     ? EnterOneOf(entry, at::RightStickXSites, pad)
-                                     : EnterOneOf(entry, at::RightStickYSites, pad),
+                                     ? EnterOneOf(entry, ks::RightStickXSites, pad)
+                                     : EnterOneOf(entry, ks::RightStickYSites, pad),
                                  0);
                 break;
             case WalkAEntry:
             case WalkBEntry:
                 if (!e.walk) break;
                 ExpectSiteReturn("a walk override",
-                                 entry == WalkAEntry ? EnterOneOf(entry, at::WalkAxisASites, pad)
-                                                     : EnterOneOf(entry, at::WalkAxisBSites, pad),
+                                 entry == WalkAEntry ? EnterOneOf(entry, ks::WalkAxisASites, pad)
+                                                     : EnterOneOf(entry, ks::WalkAxisBSites, pad),
                                  0);
                 break;
             case RotationEntry:
             case AimPredicateEntry: {
                 if (!e.predicates) break;
                 const SiteResult result = entry == RotationEntry
-                                              ? EnterOneOf(entry, ct::RotationPredicateSites, 0)
-                                              : EnterOneOf(entry, ct::AimPredicateSites, character);
+                                              ? EnterOneOf(entry, ks::RotationPredicateSites, 0)
+                                              : EnterOneOf(entry, ks::AimPredicateSites, character);
                 ExpectSiteReturn("a predicate", result, 0);
                 if ((result.eax & 0xFF) > 1)
                     watch.Fail("a predicate answered %u", unsigned(result.eax & 0xFF));
@@ -1042,9 +1042,9 @@ void EnterOthers() {
             }
             case NoOperationEntry:
                 if (!e.predicates) break;
-                Log(entry, ct::NoOperationSite, false);
+                Log(entry, ks::NoOperationSite, false);
                 ExpectSiteReturn("the no-operation routine",
-                                 EnterHostSite(ct::NoOperationSite, SiteObjectAt, {}), 0);
+                                 EnterHostSite(ks::NoOperationSite, SiteObjectAt, {}), 0);
                 break;
             default: break;
         }
@@ -1261,18 +1261,18 @@ protected:
         }
         plugin = LoadCameraPlugin(e.settings);
         e.aimingFlag = Ptr<uint8_t>(Addr(plugin->module()) + flagOffset);
-        e.onFoot = Installed(ct::OnFootSite);
-        e.vehicle = Installed(ct::VehicleSites[0]);
-        e.crosshair = Installed(at::CrosshairSite);
-        e.playerUpdate = Installed(at::CharacterUpdateSite);
-        e.aimGuard = Installed(at::ReleaseLockSite);
-        e.torso = Installed(at::TorsoRoutine, 0xE9);
-        e.fire = Installed(at::FireHeldSites[0]);
-        e.stick = Installed(at::RightStickXSites[0]);
-        e.walk = Installed(at::WalkAxisASites[0]);
-        e.predicates = Installed(ct::RotationPredicateSites[0]);
+        e.onFoot = Installed(ks::OnFootCameraSite);
+        e.vehicle = Installed(ks::VehicleCameraSites[0]);
+        e.crosshair = Installed(ks::CrosshairSite);
+        e.playerUpdate = Installed(ks::CharacterUpdateSite);
+        e.aimGuard = Installed(ks::ReleaseLockSite);
+        e.torso = Installed(ks::TorsoRoutine, 0xE9);
+        e.fire = Installed(ks::FireHeldSites[0]);
+        e.stick = Installed(ks::RightStickXSites[0]);
+        e.walk = Installed(ks::WalkAxisASites[0]);
+        e.predicates = Installed(ks::RotationPredicateSites[0]);
         ++tally.episodes;
-        if (!Installed(at::CameraStepSite)) {
+        if (!Installed(ks::CameraStepSite)) {
             ++tally.uninstalled;  // bEnable off: nothing to enter
         } else {
             for (int frame = 0; frame < frames && !watch.Failed(); ++frame) {

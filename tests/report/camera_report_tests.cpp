@@ -17,8 +17,6 @@ using namespace sim;
 using namespace sim::kelvora;
 using namespace sim::report;
 
-constexpr uint32_t AimingHookSite = 0x46D500;
-constexpr uint32_t OnFootCameraSite = 0x459A7C;
 
 const std::string FullIni =
     "bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\nfRightStickVerticalSensitivity=1\n"
@@ -42,7 +40,7 @@ protected:
     std::vector<std::string> Report() { return ReportLines(ReportText()); }
 
     // One frame of the host: its camera processing reaches the aiming hook.
-    void HostFrame() { EnterHostSite(AimingHookSite, HostCameraAddress, {}); }
+    void HostFrame() { EnterHostSite(CameraStepSite, HostCameraAddress, {}); }
 };
 
 // The line matching pattern, or a failure naming what was looked for.
@@ -142,10 +140,10 @@ TEST_F(CameraReportTest, NamesTheBuildThatWasFoundOrWhatTheProbeRead) {
         std::vector<std::string> expected;  // lines, in order, after the first
     };
     const std::vector<Case> cases = {
-        {"no signature", [] { PokeBytes(0x5C1E75, {0, 0, 0, 0}); PokeBytes(0x5C2135, {0x24, 0x25, 0x26, 0x27}); },
+        {"no signature", [] { PokeBytes(Build10SignatureAt, {0, 0, 0, 0}); PokeBytes(Build11SignatureAt, {0x24, 0x25, 0x26, 0x27}); },
          {"game build: unknown: no known signature; the probe read",
           "  0x5C1E75 (1.0): 00 00 00 00", "  0x5C2135 (1.1): 24 25 26 27"}},
-        {"1.1", [] { PokeBytes(0x5C1E75, {0, 0, 0, 0}); PokeBytes(0x5C2135, {0xEC, 0x48, 0x55, 0xB8}); },
+        {"1.1", [] { PokeBytes(Build10SignatureAt, {0, 0, 0, 0}); PokeBytes(Build11SignatureAt, {0xEC, 0x48, 0x55, 0xB8}); },
          {"game build: 1.1 (signature EC 48 55 B8 at 0x5C2135)"}},
     };
     for (const Case& c : cases) {
@@ -167,8 +165,8 @@ TEST_F(CameraReportTest, NamesTheBuildThatWasFoundOrWhatTheProbeRead) {
 }
 
 TEST_F(CameraReportTest, AnUnreadableProbeAddressIsReportedAsSuch) {
-    PokeBytes(0x5C1E75, {0, 0, 0, 0});
-    HostPageProtection hidden({0x5C1E75, 0x5C6FD5}, PAGE_NOACCESS);
+    PokeBytes(Build10SignatureAt, {0, 0, 0, 0});
+    HostPageProtection hidden({Build10SignatureAt, BuildProbeAddresses[2]}, PAGE_NOACCESS);
     LoadPlugin(FullIni);
     const std::vector<std::string> lines = Report();
     LineMatching(lines, R"(  0x5C1E75 \(1\.0\): unreadable)");
@@ -180,7 +178,7 @@ TEST_F(CameraReportTest, ASiteHeldByAnotherModBeforeLoadNamesThatMod) {
     OtherMod otherMod;
     otherMod.TakeSite(OnFootCameraSite);
     // A site holding the game's own CALL is no other mod's.
-    PokeBytes(AimingHookSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
+    PokeBytes(CameraStepSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
     LoadPlugin(FullIni);
     for (const SiteLine& site : SiteLines(Report())) {
         if (site.address == OnFootCameraSite) {
@@ -240,12 +238,7 @@ TEST_F(CameraReportTest, ASiteWhoseProtectionCannotBeChangedIsReportedWrittenOrN
          " (protection not changed; the page was writable already)", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        plugin.reset();
-        FillHostCodeWithPattern();
-        PoseAsCameraBuild10();
-        PlaceAllHostDoubles();
-        ResetSeam();
+        const auto row = BeginRow(c.name);
         Seam().failProtect = [](uint32_t address, uint32_t) {
             return address >= OnFootCameraSite && address < OnFootCameraSite + 5;
         };
@@ -292,11 +285,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
          }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FillHostCodeWithPattern();
-        PoseAsCameraBuild10();
-        PlaceAllHostDoubles();
-        ResetSeam();
+        const auto row = BeginRow(c.name);
         const HostSnapshot start = SnapshotHost();
         plugin = LoadCameraPlugin(FullIni, {"", c.obstruct});
         EXPECT_EQ(ChangedBytes(start), withReport);
@@ -385,9 +374,7 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
     std::string huge = "bEnable=1\n";
     while (huge.size() < (size_t(1) << 20) + 5000) huge += "# a comment line that fills the file\n";
     for (const std::string& text : {messy, huge}) {
-        SCOPED_TRACE(text.size());
-        plugin.reset();
-        ResetSeam();
+        const auto row = BeginRow(text == messy ? "a messy file" : "a file beyond 1 MiB");
         LoadPlugin(text);
         const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
         const std::string iniPath = plugin->directory() + "iii_kelvora.ini";

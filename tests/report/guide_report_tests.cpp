@@ -59,8 +59,8 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
     };
     const Expected expected[] = {
         {Host::RadarDrawSite, drawBefore, "radar draw call"},
-        {Host::RadarFrameSite, {0, 0, 0, 0, 0}, "radar frame call"},
-        {Host::ResetSite, {0, 0, 0, 0, 0}, "reset call"},
+        {Host::RadarFrameSite, std::vector<uint8_t>(5, HostCodeFill), "radar frame call"},
+        {Host::ResetSite, std::vector<uint8_t>(5, HostCodeFill), "reset call"},
         {Host::NopSite, {0x8B, 0x44, 0x24, 0x04, 0x50}, "NOP patch"},
     };
     for (size_t i = 0; i < 4; ++i) {
@@ -114,13 +114,12 @@ TEST_F(GuideReportUnknownTest, AnUnknownOrUnreadableSignatureIsReportedWithTheMe
          "game build: unknown (unreadable at 0x60F428; 1.0 has \"Rock\", 1.1 \"IPSI\")"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ResetSeam();
-        PokeBytes(0x60F428, {c.signature[0], c.signature[1], c.signature[2], c.signature[3]});
+        const auto row = BeginRow(c.name);
+        PokeBytes(Build10::SignatureAddress, {c.signature[0], c.signature[1], c.signature[2], c.signature[3]});
         std::unique_ptr<LoadedPlugin> plugin;
         {
             std::optional<HostPageProtection> hidden;
-            if (c.hidden) hidden.emplace(std::vector<uint32_t>{0x60F428}, PAGE_NOACCESS);
+            if (c.hidden) hidden.emplace(std::vector<uint32_t>{Build10::SignatureAddress}, PAGE_NOACCESS);
             plugin = LoadRouteGuide();
         }
         const std::vector<std::string> lines =
@@ -137,9 +136,7 @@ TYPED_TEST(GuideReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
     const HostSnapshot clean = SnapshotHost();
     this->Load();
     const ByteMap withReport = ChangedBytes(clean);
-    this->plugin.reset();
-    ResetHostMemory();
-    this->SetUp();
+    const auto row = this->BeginRow("the report cannot be created");
     Seam().failCreateFile = [](const FileOpen&) { return true; };
     const HostSnapshot start = SnapshotHost();
     this->Load();

@@ -121,7 +121,7 @@ TYPED_TEST(GuideAttachTest, AFailedProtectionChangeLeavesThatRangeUnwritten) {
 TYPED_TEST(GuideAttachTest, OtherReasonsReadNothingAndWriteNothing) {
     this->Load();
     // An unknown signature now: reading it would show the message box.
-    PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6C});
+    PokeBytes(TypeParam::SignatureAddress, {0x52, 0x6F, 0x63, 0x6C});
     ResetSeam();
     const HostSnapshot before = SnapshotHost();
     for (DWORD reason : {DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH})
@@ -142,9 +142,9 @@ TEST_F(UnknownHostTest, ShowsOneMessageAndWritesNoHostByte) {
         {0x72, 0x6F, 0x63, 0x6B},  // "rock"
     };
     for (const auto& signature : signatures) {
-        ResetHostMemory();
-        ResetSeam();
-        PokeBytes(0x60F428, {signature[0], signature[1], signature[2], signature[3]});
+        const auto row = BeginRow(testing::Message()
+                                  << "signature " << testing::PrintToString(signature));
+        PokeBytes(Build10::SignatureAddress, {signature[0], signature[1], signature[2], signature[3]});
         const HostSnapshot before = SnapshotHost();
         auto plugin = LoadRouteGuide();
         EXPECT_EQ(plugin->attachResult(), TRUE);
@@ -162,17 +162,16 @@ TEST_F(UnknownHostTest, AnUnreadableSignatureIsAnUnknownBuild) {
     // Loaded into a program whose memory at the signature is not readable: the guide must
     // refuse, not fault inside the loader.
     for (uint32_t protection : {uint32_t(PAGE_NOACCESS), uint32_t(PAGE_READWRITE | PAGE_GUARD)}) {
-        ResetHostMemory();
-        ResetSeam();
-        PokeBytes(0x60F428, {0x52, 0x6F, 0x63, 0x6B});  // "Rock", where it cannot be read
+        const auto row = BeginRow(protection == PAGE_NOACCESS ? "no access" : "a guard page");
+        Build10::PoseAsBuild();  // "Rock", where it cannot be read
         const HostSnapshot before = SnapshotHost();
         std::unique_ptr<LoadedPlugin> plugin;
         {
-            HostPageProtection page({0x60F428}, protection);
+            HostPageProtection page({Build10::SignatureAddress}, protection);
             plugin = LoadRouteGuide();
         }
         EXPECT_EQ(plugin->attachResult(), TRUE);
-        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << protection;
+        EXPECT_TRUE(ChangedBytes(before).empty());
         EXPECT_TRUE(Seam().protectCalls.empty());
         ASSERT_EQ(Seam().messageBoxes.size(), 1u);
         EXPECT_EQ(Seam().messageBoxes[0].text, "Unknown GTA 3 version");

@@ -1,6 +1,8 @@
 // Hotkeys, change sound, status text and the host's reset, entered through the radar
 // draw site and the reset site. The mode a frame ends in is read from the status text,
 // which every change shows.
+#include <sstream>
+
 #include "tests/route_guide/gps_host.h"
 
 namespace {
@@ -20,6 +22,13 @@ struct KeyCase {
     std::vector<int> keys;
     int expected;
 };
+// "from Police, keys 0x6D 0x60": the mode and the virtual-key codes.
+std::string Name(const KeyCase& c, const char* held) {
+    std::ostringstream text;
+    text << "from " << ModeTexts[c.start] << ", " << held << "keys" << std::hex;
+    for (int key : c.keys) text << " 0x" << key;
+    return text.str();
+}
 
 template <class Host>
 class HotkeyTest : public GuideTest<Host> {
@@ -58,11 +67,12 @@ TYPED_TEST(HotkeyTest, AltKeysAreTakenInTheirPriorityOrder) {
         {Default, {VK_NUMPAD1}, Safehouse},
     };
     for (const KeyCase& c : cases) {
+        const auto row = this->BeginRow(Name(c, "Alt + "));
         this->SelectMode(c.start);
         this->Hold({VK_MENU});
         for (int key : c.keys) this->Hold({key});
         this->Frame();
-        ASSERT_FALSE(this->texts.empty()) << c.expected;
+        ASSERT_FALSE(this->texts.empty());
         EXPECT_EQ(this->texts.back(), ModeTexts[c.expected]);
     }
 }
@@ -104,11 +114,12 @@ TYPED_TEST(HotkeyTest, PageKeysStepAroundTheRing) {
         {Safehouse, {VK_NEXT, VK_PRIOR}, PayNSpray},  // Page Down wins
     };
     for (const KeyCase& c : cases) {
+        const auto row = this->BeginRow(Name(c, ""));
         this->SelectMode(c.start);
         for (int key : c.keys) this->Hold({key});
         this->Frame();
-        ASSERT_FALSE(this->texts.empty()) << c.start;
-        EXPECT_EQ(this->texts.back(), ModeTexts[c.expected]) << c.start;
+        ASSERT_FALSE(this->texts.empty());
+        EXPECT_EQ(this->texts.back(), ModeTexts[c.expected]);
     }
 }
 
@@ -204,6 +215,7 @@ TYPED_TEST(HotkeyTest, StatusTextIsDrawnWithTheHostTextCallsInOrder) {
 TYPED_TEST(HotkeyTest, EveryModeShowsItsText) {
     for (int mode : {Safehouse, PayNSpray, AmmuNation, BombShop, Hospital, Police, FireStation,
                      Disabled, Default}) {
+        const auto row = this->BeginRow(ModeTexts[mode]);
         this->SelectMode(mode == Default ? Police : Default);
         EXPECT_EQ(this->FrameWith(this->Time(), {VK_MENU, ModeKeys[mode]}), ModeTexts[mode]);
     }
@@ -222,9 +234,10 @@ TYPED_TEST(HotkeyTest, AmmuNationTextDependsOnTheMapArea) {
                           {4, "GPS Mode: Ammu-Nation"},
                           {-1, "GPS Mode: Ammu-Nation"}};
     for (const Case& c : cases) {
+        const auto row = this->BeginRow(testing::Message() << "area " << c.area);
         this->SetArea(c.area);
         this->SelectMode(Default);
-        EXPECT_EQ(this->FrameWith(this->Time(), {VK_MENU, VK_NUMPAD3}), c.text) << c.area;
+        EXPECT_EQ(this->FrameWith(this->Time(), {VK_MENU, VK_NUMPAD3}), c.text);
         // The text follows the area while the window is open.
         this->SetArea(c.area == 3 ? 1 : 3);
         EXPECT_EQ(this->FrameWith(this->Time() + 10, {}),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "tests/route_guide/gps_host.h"
@@ -90,12 +91,12 @@ TYPED_TEST(RouteTest, NodeCountBoundsTheRoute) {
         {200, int16_t(0x7FFF), 199, 200},
         {5, -5, 0, 0},      {5, int16_t(0x8002), 0, 0},  // negative: nothing
     };
-    this->UseBlip();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.given << " nodes, " << c.reported << " reported");
+        const auto row =
+            this->BeginRow(testing::Message() << c.given << " nodes, " << c.reported << " reported");
+        this->UseBlip();
         this->SetStraightRoute(c.given);
         this->reportedCount = c.reported;
-        this->Forget();
         const SiteResult result = this->Frame();
         EXPECT_EQ(result.removedBytes(), 0u);
         EXPECT_EQ(this->quads.size(), c.quads);
@@ -126,12 +127,12 @@ TYPED_TEST(RouteTest, ASegmentIsDrawnWhenOneEndIsWithinRadius1_2) {
         {{1.18823135f, 0.167649224f}, {1.3f, 0.0f}, true},
         {{0.842785478f, 0.854232192f}, {1.3f, 0.0f}, false},
     };
-    this->UseBlip();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "(" << c.a.x << ", " << c.a.y << ") to (" << c.b.x
-                                        << ", " << c.b.y << ")");
+        const auto row = this->BeginRow(testing::Message() << "(" << c.a.x << ", " << c.a.y
+                                                           << ") to (" << c.b.x << ", " << c.b.y
+                                                           << ")");
+        this->UseBlip();
         this->SetRoute({c.a, c.b});
-        this->Forget();
         this->Frame();
         EXPECT_EQ(this->quads.size(), c.drawn ? 1u : 0u);
         // A skipped segment is never converted to the screen.
@@ -154,13 +155,28 @@ TYPED_TEST(RouteTest, EachNodeIsConvertedOnceAndSharedByItsSegments) {
     this->ExpectCorners(this->quads[2], {340, 242, 620, 242, 340, 238, 620, 238});
 }
 
+// Inside, outside, inside the radius: both segments are drawn, the second from the middle
+// node's one conversion to the screen, (620, 240); each node is converted once.
+TYPED_TEST(RouteTest, ARouteThatLeavesTheRadiusForOneNodeDrawsBothSegmentsFromOneConversion) {
+    using Host = TypeParam;
+    this->UseBlip();
+    this->SetRoute({{0.5f, 0.0f}, {3.0f, 0.0f}, {0.0f, 0.5f}});
+    this->Frame();
+    ASSERT_EQ(Host::RadarToScreen::calls.size(), 3u);
+    std::set<const Point2*> converted;
+    for (const auto& [screen, radar] : Host::RadarToScreen::calls) converted.insert(screen);
+    EXPECT_EQ(converted.size(), 3u) << "a node converted twice";
+    ASSERT_EQ(this->quads.size(), 2u);
+    // (370, 240) to (620, 240), then (620, 240) to (320, 190); worked as in the table below.
+    this->ExpectCorners(this->quads[0], {370, 242, 620, 242, 370, 238, 620, 238}, 0.0f);
+    this->ExpectCorners(this->quads[1],
+                        {620.328796f, 238.027206f, 320.328796f, 188.027206f, 619.671204f,
+                         241.972794f, 319.671204f, 191.972794f},
+                        0.0f);
+}
+
 TYPED_TEST(RouteTest, BandCornersOfHorizontalAndVerticalSegments) {
     using Host = TypeParam;
-    // This screen puts radar (-0.5, 0) at (100, 50), 100 pixels per unit.
-    Host::RadarToScreen::answer = [](Point2* screen, const Point2* radar) {
-        const Point2 in = *radar;
-        *screen = {150.0f + 100.0f * in.x, 50.0f - 100.0f * in.y};
-    };
     struct Case {
         Point2 a, b;  // radar
         std::array<float, 8> corners;
@@ -171,13 +187,84 @@ TYPED_TEST(RouteTest, BandCornersOfHorizontalAndVerticalSegments) {
         // (100, 50) down to (100, 150)
         {{-0.5f, 0.0f}, {-0.5f, -1.0f}, {98, 50, 98, 150, 102, 50, 102, 150}},
     };
-    this->UseBlip();
     for (const Case& c : cases) {
+        const auto row = this->BeginRow(testing::Message() << "radar (" << c.b.x << ", " << c.b.y
+                                                           << ")");
+        // This screen puts radar (-0.5, 0) at (100, 50), 100 pixels per unit.
+        Host::RadarToScreen::answer = [](Point2* screen, const Point2* radar) {
+            const Point2 in = *radar;
+            *screen = {150.0f + 100.0f * in.x, 50.0f - 100.0f * in.y};
+        };
+        this->UseBlip();
         this->SetRoute({c.a, c.b});
-        this->Forget();
         this->Frame();
         ASSERT_EQ(this->quads.size(), 1u);
         this->ExpectCorners(this->quads[0], c.corners);
+    }
+}
+
+// The band's corners for each kind of segment the sweep below explores, each corner the
+// exact float, worked by the band's steps with mpmath: the direction in double rounded to a
+// float, the normals 1.5707963 either side in double, each offset rounded to a float and
+// added to the ends in floats; the half width is 1400 / divisor rounded to a float, halved.
+TYPED_TEST(RouteTest, BandCornersOfEachKindOfSegmentWorkedByHand) {
+    using Host = TypeParam;
+    struct Case {
+        const char* name;
+        Point2 a, b;  // screen
+        float divisor;
+        std::array<float, 8> corners;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // No direction: atan2(0, 0) = 0, the band stands across the point.
+        {"no length", {100, 50}, {100, 50}, 350.0f,
+         {100, 52, 100, 52, 100, 48, 100, 48}},
+        {"upright, going up the screen", {100, 150}, {100, 50}, 350.0f,
+         {102, 150, 102, 50, 98, 150, 98, 50}},
+        {"hair-thin rise", {100, 50}, {130, 50.001f}, 350.0f,
+         {99.9999313f, 52, 129.999939f, 52.0009995f, 100.000069f, 48, 130.000061f, 48.0009995f}},
+        {"hair-thin lean", {100, 50}, {100.0005f, 20}, 350.0f,
+         {102, 50.0000343f, 102.000504f, 20.0000343f, 98, 49.9999657f, 98.0005035f, 19.9999657f}},
+        {"far off the screen", {-3000, 5000}, {-2960.5f, 5030.25f}, 91.7f,
+         {-3004.64136f, 5006.06055f, -2965.14136f, 5036.31055f, -2995.35864f, 4993.93945f,
+          -2955.85864f, 5024.18945f}},
+        {"divisor 350", {100, 50}, {160, 130}, 350.0f,
+         {98.4000015f, 51.2000008f, 158.399994f, 131.199997f, 101.599998f, 48.7999992f,
+          161.600006f, 128.800003f}},
+        {"divisor 175", {100, 50}, {160, 130}, 175.0f,
+         {96.8000031f, 52.4000015f, 156.800003f, 132.399994f, 103.199997f, 47.5999985f,
+          163.199997f, 127.599998f}},
+        {"divisor 700", {100, 50}, {160, 130}, 700.0f,
+         {99.1999969f, 50.5999985f, 159.199997f, 130.600006f, 100.800003f, 49.4000015f,
+          160.800003f, 129.399994f}},
+        {"divisor 1400", {100, 50}, {160, 130}, 1400.0f,
+         {99.5999985f, 50.2999992f, 159.600006f, 130.300003f, 100.400002f, 49.7000008f,
+          160.399994f, 129.699997f}},
+        {"divisor 233.3", {100, 50}, {160, 130}, 233.3f,
+         {97.5996552f, 51.8002586f, 157.599655f, 131.800262f, 102.400345f, 48.1997414f,
+          162.400345f, 128.199738f}},
+        {"divisor 91.7", {100, 50}, {160, 130}, 91.7f,
+         {93.8931274f, 54.5801544f, 153.893127f, 134.580154f, 106.106873f, 45.4198456f,
+          166.106873f, 125.419846f}},
+        {"divisor 5000", {100, 50}, {160, 130}, 5000.0f,
+         {99.8880005f, 50.0839996f, 159.888f, 130.084f, 100.112f, 49.9160004f, 160.112f,
+          129.916f}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const auto row = this->BeginRow(c.name);
+        // Node 0 lies at radar (0, 0), node 1 at (1/256, 0); each has its screen point.
+        const Point2 screen[2] = {c.a, c.b};
+        Host::RadarToScreen::answer = [screen](Point2* out, const Point2* radar) {
+            *out = screen[radar->x == 0.0f ? 0 : 1];
+        };
+        At<float>(Host::RouteWidthDivisor) = c.divisor;
+        this->UseBlip();
+        this->SetRoute({{0.0f, 0.0f}, {1.0f / 256.0f, 0.0f}});
+        this->Frame();
+        ASSERT_EQ(this->quads.size(), 1u);
+        this->ExpectCorners(this->quads[0], c.corners, 0.0f);
     }
 }
 
@@ -185,11 +272,6 @@ TYPED_TEST(RouteTest, BandCornersOfHorizontalAndVerticalSegments) {
 // half-width offsets themselves, so float steps far below the pixel show.
 TYPED_TEST(RouteTest, BandOffsetsAreTheExactFloats) {
     using Host = TypeParam;
-    // 128 pixels per radar unit, no flip: every point below converts exactly.
-    Host::RadarToScreen::answer = [](Point2* screen, const Point2* radar) {
-        const Point2 in = *radar;
-        *screen = {128.0f * in.x, 128.0f * in.y};
-    };
     struct Case {
         const char* name;
         Point2 b;  // screen; a is (0, 0)
@@ -208,21 +290,27 @@ TYPED_TEST(RouteTest, BandOffsetsAreTheExactFloats) {
          {-0.0156244701f, 1.99993896f, 127.984375f, 2.99993896f, 0.0156245772f, -1.99993896f,
           128.015625f, -0.999938965f}},
     };
-    this->UseBlip();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = this->BeginRow(c.name);
+        // 128 pixels per radar unit, no flip: every point below converts exactly.
+        Host::RadarToScreen::answer = [](Point2* screen, const Point2* radar) {
+            const Point2 in = *radar;
+            *screen = {128.0f * in.x, 128.0f * in.y};
+        };
+        this->UseBlip();
         this->SetRoute({{0.0f, 0.0f}, {c.b.x / 128.0f, c.b.y / 128.0f}});
-        this->Forget();
         this->Frame();
         ASSERT_EQ(this->quads.size(), 1u);
         this->ExpectCorners(this->quads[0], c.corners, 0.0f);
     }
 }
 
-// The band's corners for segments of every direction and length the screen can hold, as
-// the C runtime's atan2, cos and sin give them by the steps of the band: the direction in
-// double rounded to a float, the normals 1.5707963 either side in double, each offset
-// rounded to a float and added to the ends in floats.
+// The band's corners for segments of every direction and length the screen can hold, against
+// an implementation of the band's steps of the test's own with the C runtime's atan2, cos and
+// sin: two independent implementations of the trigonometry (the plug-in has its own) must
+// give the same floats. The direction in double rounded to a float, the normals 1.5707963
+// either side in double, each offset rounded to a float and added to the ends in floats. The
+// table above has worked values for each kind of segment this sweep draws.
 TYPED_TEST(RouteTest, BandMatchesTheCRuntimeOverTheScreen) {
     using Host = TypeParam;
     constexpr int Nodes = 200;
@@ -296,11 +384,11 @@ TYPED_TEST(RouteTest, WidthIs1400OverTheHostDivisor) {
         float halfWidth;
     };
     const Case cases[] = {{350.0f, 2.0f}, {700.0f, 1.0f}, {175.0f, 4.0f}, {1400.0f, 0.5f}};
-    this->UseBlip();
-    this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});  // (320, 240) to (370, 240)
     for (const Case& c : cases) {
+        const auto row = this->BeginRow(testing::Message() << "divisor " << c.divisor);
+        this->UseBlip();
+        this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});  // (320, 240) to (370, 240)
         At<float>(Host::RouteWidthDivisor) = c.divisor;
-        this->Forget();
         this->Frame();
         ASSERT_EQ(this->quads.size(), 1u);
         this->ExpectCorners(this->quads[0], {320, 240 + c.halfWidth, 370, 240 + c.halfWidth, 320,
@@ -319,12 +407,11 @@ TYPED_TEST(RouteTest, ADivisorTooSmallToDivideByDrawsNoBandThatFrame) {
     // 1400 / 4e-36 = 3.5e38 lies beyond the largest float; 1400 / 5e-36 = 2.8e38 does not.
     const Case cases[] = {{0.0f, false},   {-0.0f, false}, {1e-45f, false}, {4e-36f, false},
                           {-4e-36f, false}, {NAN, false},   {5e-36f, true},  {350.0f, true}};
-    this->UseBlip();
-    this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.divisor);
+        const auto row = this->BeginRow(testing::Message() << "divisor " << c.divisor);
+        this->UseBlip();
+        this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
         At<float>(Host::RouteWidthDivisor) = c.divisor;
-        this->Forget();
         const SiteResult result = this->Frame();
         EXPECT_EQ(result.fpuDepthChange(), 0);
         EXPECT_EQ(this->quads.size(), c.drawn ? 1u : 0u);
@@ -407,14 +494,14 @@ TYPED_TEST(RouteTest, MarkerOnlyStrictlyInsideTheRadarDisc) {
         {{NAN, 0.0f}, false, {}},
         {{0.0f, NAN}, false, {}},
     };
-    this->SelectMode(Hospital);  // area 1: (1144.25, -596.875, 14.9144)
-    this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.radar.x << ", " << c.radar.y);
+        const auto row =
+            this->BeginRow(testing::Message() << "radar " << c.radar.x << ", " << c.radar.y);
+        this->SelectMode(Hospital);  // area 1: (1144.25, -596.875, 14.9144)
+        this->SetRoute({{0.0f, 0.0f}, {0.5f, 0.0f}});
         Host::WorldToRadar::answer = [&c](Point2* radar, const Point3* world) {
             *radar = world->x == 1144.25f ? c.radar : Point2{world->x, world->y};
         };
-        this->Forget();
         this->Frame();
         ASSERT_EQ(Host::DrawRadarMarker::calls.size(), c.drawn ? 1u : 0u);
         if (!c.drawn) continue;
@@ -431,11 +518,11 @@ TYPED_TEST(RouteTest, MarkerOnlyStrictlyInsideTheRadarDisc) {
 
 TYPED_TEST(RouteTest, FixedCategoriesAreMarkedEvenWithoutARoute) {
     using Host = TypeParam;
-    Host::WorldToRadar::answer = [](Point2* radar, const Point3*) { *radar = {0.1f, 0.1f}; };
-    this->SelectMode(Police);
     for (int nodes : {0, 1}) {
+        const auto row = this->BeginRow(testing::Message() << nodes << " nodes");
+        Host::WorldToRadar::answer = [](Point2* radar, const Point3*) { *radar = {0.1f, 0.1f}; };
+        this->SelectMode(Police);
         this->SetStraightRoute(nodes);
-        this->Forget();
         this->Frame();
         EXPECT_TRUE(this->quads.empty());
         EXPECT_TRUE(Host::DrawStateSet::calls.empty());
@@ -476,7 +563,7 @@ TYPED_TEST(RouteTest, DisabledDrawsNoMaskButStillSetsTheSecondaryState) {
 TYPED_TEST(RouteTest, MaskCoversEverythingButTheRadarSquare) {
     using Host = TypeParam;
     for (int mode : {Default, Hospital}) {
-        SCOPED_TRACE(mode);
+        const auto row = this->BeginRow(mode == Default ? "Default" : "Hospital");
         this->SelectMode(mode);
         const SiteResult result = EnterHostSite(Host::RadarFrameSite, this->RadarFrameThis, {});
         EXPECT_EQ(result.removedBytes(), 0u);

@@ -70,10 +70,11 @@ const FixedCase FixedCases[] = {
 };
 
 TYPED_TEST(TargetTest, EachCategoryHasItsFixedPointPerAreaAndItsColour) {
-    // A blip right beside the vehicle must not matter outside Default.
-    this->SetBlip(0, {.own = {1.0f, 0.0f, 0.0f}});
     for (const FixedCase& c : FixedCases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " area " << c.area);
+        const auto row =
+            this->BeginRow(testing::Message() << "mode " << c.mode << " area " << c.area);
+        // A blip right beside the vehicle must not matter outside Default.
+        this->SetBlip(0, {.own = {1.0f, 0.0f, 0.0f}});
         this->SetArea(c.area);
         this->SelectMode(c.mode);
         this->Frame();
@@ -96,7 +97,8 @@ TYPED_TEST(TargetTest, NoFixedPointWithoutAnAreaOfTheTables) {
         for (int32_t area : {0, 4, -1, 0x7FFFFFFF, int32_t(0x80000000)})
             cases.push_back({mode, area});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " area " << c.area);
+        const auto row =
+            this->BeginRow(testing::Message() << "mode " << c.mode << " area " << c.area);
         this->SetArea(c.area);
         this->SelectMode(c.mode);
         const SiteResult result = this->Frame();
@@ -109,8 +111,9 @@ TYPED_TEST(TargetTest, NoFixedPointWithoutAnAreaOfTheTables) {
 }
 
 TYPED_TEST(TargetTest, DefaultFollowsTheNearestBlipWhateverTheArea) {
-    this->SetBlip(4, {.own = {3.0f, 4.0f, 5.0f}});
     for (int32_t area : {1, 3, 0, 7}) {
+        const auto row = this->BeginRow(testing::Message() << "area " << area);
+        this->SetBlip(4, {.own = {3.0f, 4.0f, 5.0f}});
         this->SetArea(area);
         this->BlipFrame();
         this->ExpectDestination({3.0f, 4.0f, 5.0f});
@@ -172,8 +175,6 @@ TYPED_TEST(TargetTest, BlipsBeyondTheSearchLimitAreNotTaken) {
 
 TYPED_TEST(TargetTest, UnusedHiddenAndVanishedBlipsAreSkipped) {
     using Host = TypeParam;
-    const uint32_t kept = this->PlaceObject(0, {1.0f, 1.0f, 1.0f});
-    this->objectsByHandle[1][77] = kept;
     struct Case {
         const char* name;
         Blip blip;
@@ -187,7 +188,9 @@ TYPED_TEST(TargetTest, UnusedHiddenAndVanishedBlipsAreSkipped) {
         {"kind 3 gone", {.kind = 3, .handle = 5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        const auto row = this->BeginRow(c.name);
+        const uint32_t kept = this->PlaceObject(0, {1.0f, 1.0f, 1.0f});
+        this->objectsByHandle[1][77] = kept;
         // Alone: no destination at all.
         this->SetBlip(0, c.blip);
         this->SetBlip(1, {.inUse = 0});
@@ -198,8 +201,8 @@ TYPED_TEST(TargetTest, UnusedHiddenAndVanishedBlipsAreSkipped) {
         this->SetBlip(1, {.kind = 1, .handle = 77});
         this->BlipFrame();
         this->ExpectDestination({1.0f, 1.0f, 1.0f});
+        EXPECT_FALSE(Host::HandleToObject1::calls.empty());
     }
-    EXPECT_FALSE(Host::HandleToObject1::calls.empty());
 }
 
 TYPED_TEST(TargetTest, FollowedObjectsComeFromTheirOwnPools) {
@@ -210,8 +213,7 @@ TYPED_TEST(TargetTest, FollowedObjectsComeFromTheirOwnPools) {
     };
     const Case cases[] = {{1, this->Pool1At}, {2, this->Pool2At}, {3, this->Pool3At}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        for (auto& pool : this->objectsByHandle) pool.clear();
+        const auto row = this->BeginRow(testing::Message() << "kind " << c.kind);
         const uint32_t object = this->PlaceObject(c.kind, {float(c.kind), 2.0f, 3.0f});
         this->objectsByHandle[c.kind][40 + c.kind] = object;
         this->SetBlip(0, {.kind = c.kind, .handle = 40 + c.kind, .own = {9.0f, 9.0f, 9.0f}});

@@ -15,6 +15,7 @@ struct SiteResult {
     uint16_t fpuStatusAfter;
     uint16_t fpuControlAfter;   // the x87 control word the callee left
     uint16_t fpuControlOfTest;  // the test's own, back in force after the call
+    uint32_t faulted;           // 1: the callee faulted and the entry was abandoned
 
     // Bytes of stack arguments the callee removed.
     uint32_t removedBytes() const { return espAfter - espBefore; }
@@ -56,7 +57,9 @@ private:
 
 // Runs the 5-byte CALL at site with ECX = thisPointer and the given 32-bit stack
 // arguments (first argument first). The five bytes after the site are borrowed for the
-// way back and restored afterwards.
+// way back and restored afterwards. A fault in the callee (an access violation, a call of a
+// host routine that has no double) fails the running test with what happened and where,
+// and ends the entry there (faulted = 1); see host_faults.h.
 SiteResult EnterHostSite(uint32_t site, uint32_t thisPointer, std::initializer_list<uint32_t> args);
 
 // A copy of the patched CALL at site in scratch code, its way back already in place, for

@@ -4,6 +4,13 @@ namespace sim {
 
 namespace {
 
+FakeGInputControl* LoadedGInputControl() {
+    HMODULE ginput = GetModuleHandleA("GInputIII.asi");
+    if (ginput == nullptr) return nullptr;
+    return reinterpret_cast<FakeGInputControlBlockFn>(
+        reinterpret_cast<void*>(GetProcAddress(ginput, "FakeGInputControlBlock")))();
+}
+
 void UnloadFakeGInput() {
     // The camera plug-in takes a reference it never gives back; drop them all.
     while (HMODULE ginput = GetModuleHandleA("GInputIII.asi")) FreeLibrary(ginput);
@@ -20,22 +27,32 @@ void SimHostTest::SetUp() {
 }
 
 void SimHostTest::TearDown() {
-    // GInput's slots are member functions: every call must hand the object over in ECX.
-    if (HMODULE ginput = GetModuleHandleA("GInputIII.asi")) {
-        auto control = reinterpret_cast<FakeGInputControlBlockFn>(
-            reinterpret_cast<void*>(GetProcAddress(ginput, "FakeGInputControlBlock")))();
-        EXPECT_EQ(control->wrongThisCalls, 0) << "GInput slots called without their object";
-    }
+    ExpectGInputCalledWithItsObject();
     UnloadFakeGInput();
 }
 
+void SimHostTest::ExpectGInputCalledWithItsObject() {
+    if (const FakeGInputControl* control = LoadedGInputControl()) {
+        EXPECT_EQ(control->wrongThisCalls, 0) << "GInput slots called without their object";
+    }
+}
+
 FakeGInputControl& SimHostTest::LoadFakeGInput() {
+    ExpectGInputCalledWithItsObject();
     HMODULE ginput = LoadLibraryA(TestBinaryPath("GInputIII.asi").c_str());
     EXPECT_NE(ginput, nullptr);
-    auto control = reinterpret_cast<FakeGInputControlBlockFn>(
-        reinterpret_cast<void*>(GetProcAddress(ginput, "FakeGInputControlBlock")))();
+    FakeGInputControl* control = LoadedGInputControl();
     *control = FakeGInputControl{};
     return *control;
 }
+
+SimHostTest::TableRow::TableRow(SimHostTest& test, const std::string& name,
+                                const std::source_location& where)
+    : test_(test), trace_(where.file_name(), int(where.line()), name) {
+    test_.TearDown();
+    test_.SetUp();
+}
+
+SimHostTest::TableRow::~TableRow() { test_.TearDown(); }
 
 }  // namespace sim

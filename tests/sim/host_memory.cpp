@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tests/sim/host_fake.h"
+#include "tests/sim/kelvora_sites.h"
 
 namespace sim {
 
@@ -16,7 +17,8 @@ std::vector<uint32_t>& CallLog() {
 bool Recording = true;
 
 void ResetHostMemory() {
-    std::memset(Ptr<void>(HostRangeBegin), 0, HostRangeEnd - HostRangeBegin);
+    std::memset(Ptr<void>(HostCodeEnd), 0, HostRangeEnd - HostCodeEnd);
+    std::memset(Ptr<void>(HostRangeBegin), HostCodeFill, HostCodeEnd - HostRangeBegin);
 }
 
 void PokeBytes(uint32_t address, std::initializer_list<uint8_t> bytes) {
@@ -33,7 +35,7 @@ void PlaceJump(uint32_t address, const void* target) {
     std::memcpy(Ptr<void>(address), bytes.data(), bytes.size());
 }
 
-void PoseAsCameraBuild10() { At<uint32_t>(0x5C1E75) = 0xB85548EC; }
+void PoseAsCameraBuild10() { At<uint32_t>(kelvora::Build10SignatureAt) = kelvora::BuildSignature; }
 
 HostPageProtection::HostPageProtection(std::vector<uint32_t> addresses, uint32_t protection) {
     for (uint32_t address : addresses) {

@@ -12,13 +12,19 @@ namespace sim {
 
 constexpr uint32_t HostRangeBegin = 0x42B000;
 constexpr uint32_t HostRangeEnd = 0xA00000;
+// The host's code, from HostRangeBegin on: every host routine either plug-in calls lies
+// below HostCodeEnd. After a reset it holds INT3 bytes, as unused code does in a real
+// image, so that a call of a routine no double stands for traps at its first byte and is
+// reported with its address (host_faults.h) instead of running on through zeroes.
+constexpr uint32_t HostCodeEnd = 0x5C6000;
+constexpr uint8_t HostCodeFill = 0xCC;
 
 // Scratch host memory for code and objects the tests build (never a host address the
 // plug-ins use).
 constexpr uint32_t ScratchCode = 0x9F0000;
 constexpr uint32_t ScratchData = 0x9F1000;
 
-// Zeroes the whole host range.
+// Zeroes the whole host range, then fills the host's code with HostCodeFill.
 void ResetHostMemory();
 
 template <class T>

@@ -1,16 +1,17 @@
 #include "tests/sim/kelvora_host.h"
 
+#include <cmath>
+#include <utility>
+
 namespace sim::kelvora {
 
 void PlaceAllHostDoubles() {
-    PlaceAll<GetPlayerCharacter, GetPlayerVehicle, GetPlayerHeading, AngleOfVector,
-             NormaliseVector, TransformPoint, LineOfSight, SetNearClip, CamPivotRoutine,
-             CameraAimValue, CameraStep, MatrixAttach, MatrixSetRotateZ, MatrixSetHeading,
-             MatrixUpdate, MatrixRelease, CharacterPreTurn, CharacterAimPose, CharacterAimEndA,
-             CharacterAimEndB, CharacterReleaseLock, CharacterAcquireLock, CharacterUpdateStep,
-             PadRightStickX, PadRightStickY, PadWalkAxisA, PadWalkAxisB, PadFireHeld,
-             PadFirePressed, PadAimBlockA, PadAimHeld, PadAimBlockB, PadLockRequestA,
-             PadLockRequestB, GetPad, QuadSetupFromRect, DrawStateSet, SubmitVertices2D>();
+    ForEachHostDouble([]<class... Fakes>() { PlaceAll<Fakes...>(); });
+}
+
+void ClearHostDoubleCalls() {
+    ForEachHostDouble([]<class... Fakes>() { (Fakes::calls.clear(), ...); });
+    CallLog().clear();
 }
 
 HostWorld BuildHostWorld() {
@@ -26,6 +27,22 @@ HostWorld BuildHostWorld() {
     HostCharacter* character = world.character;
     GetPlayerCharacter::answer = [character] { return character; };
     return world;
+}
+
+void ExpectWrittenFieldsFinite(const HostCamRecord& cam) {
+    const std::pair<const char*, float> scalars[] = {
+        {"pitch", cam.pitch},           {"heading", cam.heading},
+        {"fov", cam.fov},               {"orbit distance", cam.orbitDistance},
+        {"distance A", cam.distanceA},  {"distance B", cam.distanceB}};
+    for (const auto& [name, value] : scalars) EXPECT_TRUE(std::isfinite(value)) << name << " " << value;
+    const std::pair<const char*, Vector3> vectors[] = {{"pivot", cam.pivot},
+                                                       {"front", cam.front},
+                                                       {"position", cam.position},
+                                                       {"look point", cam.lookPoint},
+                                                       {"up", cam.up}};
+    for (const auto& [name, v] : vectors)
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+            << name << " " << v.x << " " << v.y << " " << v.z;
 }
 
 void KelvoraTest::SetUp() {

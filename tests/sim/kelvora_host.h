@@ -1,9 +1,13 @@
 // Doubles of every host routine the camera plug-in calls, and the host objects a test
-// builds for it. Tests place the doubles they need (or all of them) and answer per test.
+// builds for it. Every test has all of them placed (KelvoraTest) and answers per test; a
+// routine the plug-in calls that is missing here fails the test with its address
+// (host_faults.h). The addresses are written out from the host's tables, independently of
+// the plug-in's host interface.
 #pragma once
 
 #include "camera_plugin/host/host_interface.h"
 #include "tests/sim/fixture.h"
+#include "tests/sim/kelvora_sites.h"
 
 namespace sim::kelvora {
 
@@ -61,8 +65,23 @@ using QuadSetupFromRect = PlainFake<0x51EE90, void(const float*, const HostRgba*
 using DrawStateSet = PlainFake<0x5A43C0, int32_t(int32_t, uint32_t)>;
 using SubmitVertices2D = PlainFake<0x5A4430, int32_t(int32_t, void*, int32_t)>;
 
-// Places every double above (answers cleared).
+// Visits every double above: visit.template operator()<Fakes...>().
+template <class Visit>
+void ForEachHostDouble(Visit visit) {
+    visit.template operator()<
+        GetPlayerCharacter, GetPlayerVehicle, GetPlayerHeading, AngleOfVector, NormaliseVector,
+        TransformPoint, LineOfSight, SetNearClip, CamPivotRoutine, CameraAimValue, CameraStep,
+        MatrixAttach, MatrixSetRotateZ, MatrixSetHeading, MatrixUpdate, MatrixRelease,
+        CharacterPreTurn, CharacterAimPose, CharacterAimEndA, CharacterAimEndB,
+        CharacterReleaseLock, CharacterAcquireLock, CharacterUpdateStep, PadRightStickX,
+        PadRightStickY, PadWalkAxisA, PadWalkAxisB, PadFireHeld, PadFirePressed, PadAimBlockA,
+        PadAimHeld, PadAimBlockB, PadLockRequestA, PadLockRequestB, GetPad, QuadSetupFromRect,
+        DrawStateSet, SubmitVertices2D>();
+}
+// Places every double (answers cleared).
 void PlaceAllHostDoubles();
+// Forgets every recorded call, the call log's too; answers kept.
+void ClearHostDoubleCalls();
 
 // Host objects in scratch host memory, zeroed, for a test to fill in.
 struct HostWorld {
@@ -75,6 +94,10 @@ struct HostWorld {
 // Builds the objects, makes the character the player's (record 0 focused), and answers
 // GetPlayerCharacter with it (place the doubles first).
 HostWorld BuildHostWorld();
+
+// Every angle, distance and vector a camera update writes into the record is finite
+// (failures name the field).
+void ExpectWrittenFieldsFinite(const HostCamRecord& cam);
 
 // The camera plug-in loaded into a host posing as build 1.0, the doubles placed.
 class KelvoraTest : public SimHostTest {

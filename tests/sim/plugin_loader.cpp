@@ -1,8 +1,10 @@
 #include "tests/sim/plugin_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 #include "tests/sim/windows_seam.h"
 
@@ -79,7 +81,24 @@ void BindImports(HMODULE module) {
 
 using EntryPoint = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 
+std::vector<HMODULE>& LoadedModules() {
+    static std::vector<HMODULE> modules;
+    return modules;
+}
+
 }  // namespace
+
+bool IsInsideModule(HMODULE module, uint32_t address) {
+    if (module == nullptr) return false;
+    const uint32_t base = uint32_t(uintptr_t(module));
+    return address >= base && address - base < NtHeaders(module)->OptionalHeader.SizeOfImage;
+}
+
+bool IsInsideLoadedPlugin(uint32_t address) {
+    const std::vector<HMODULE>& modules = LoadedModules();
+    return std::any_of(modules.begin(), modules.end(),
+                       [address](HMODULE module) { return IsInsideModule(module, address); });
+}
 
 std::string DistPath(const std::string& fileName) { return KELVORA_DIST_DIR "/" + fileName; }
 std::string TestBinaryPath(const std::string& fileName) {
@@ -100,6 +119,7 @@ LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
     if (placement.prepare) placement.prepare(directory_);
     module_ = LoadLibraryExA(path_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (module_ == nullptr) throw std::runtime_error("cannot map " + path_);
+    LoadedModules().push_back(module_);
     BindImports(module_);
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
@@ -120,6 +140,8 @@ BOOL LoadedPlugin::Notify(DWORD reason) {
 
 LoadedPlugin::~LoadedPlugin() {
     Notify(DLL_PROCESS_DETACH);
+    std::vector<HMODULE>& modules = LoadedModules();
+    modules.erase(std::find(modules.begin(), modules.end(), module_));
     FreeLibrary(module_);
     DeleteFileA(path_.c_str());
     if (!iniPath_.empty()) DeleteFileA(iniPath_.c_str());

@@ -11,6 +11,11 @@
 
 namespace sim {
 
+// Whether address lies in the image of the loaded module (a routine or variable of it).
+bool IsInsideModule(HMODULE module, uint32_t address);
+// Whether address lies in a plug-in or probe DLL that a LoadedPlugin holds now.
+bool IsInsideLoadedPlugin(uint32_t address);
+
 // Absolute Windows path of a file in dist/ (the built plug-ins).
 std::string DistPath(const std::string& fileName);
 // Absolute Windows path of a file in the test build directory (test DLLs such as GInput).
@@ -36,6 +41,8 @@ public:
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
     HMODULE module() const { return module_; }
+    // Whether address lies in the DLL's image.
+    bool Contains(uint32_t address) const { return IsInsideModule(module_, address); }
     // An export of the DLL (test probes only; the plug-ins export nothing).
     template <class Fn>
     Fn Export(const char* name) const {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/sim/enter_site.h"
+#include "tests/sim/host_faults.h"
 
 extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     if (!sim::TakeHostX87ControlFromEnvironment()) return 1;
+    sim::InstallHostFaultHandler();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

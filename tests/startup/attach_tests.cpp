@@ -2,11 +2,13 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "tests/sim/fixture.h"
+#include "tests/sim/guide_host.h"
+#include "tests/sim/kelvora_host.h"
 
 namespace {
 
 using namespace sim;
+using namespace sim::kelvora;
 
 class CameraAttachTest : public SimHostTest {};
 
@@ -23,7 +25,7 @@ int ThreadsOfThisProcess() {
 
 TEST_F(CameraAttachTest, NeitherPluginStartsAThread) {
     PoseAsCameraBuild10();
-    At<uint32_t>(0x60F428) = 0x6B636F52;  // "Rock"
+    gps::Build10::PoseAsBuild();
     const int before = ThreadsOfThisProcess();
     auto camera = LoadCameraPlugin(std::string("bEnable=1\nbProcess_FollowPed=1\n"
                                                "bProcess_FollowVeh=1\nbTorsoFix=1\nkeyWalk=0x12\n"));
@@ -59,14 +61,16 @@ TEST_F(CameraAttachTest, DisabledPluginPatchesNothingAndStillBindsGInput) {
 
 TEST_F(CameraAttachTest, OtherHostBuildsGetOneMessageAndNoPatch) {
     struct Case {
+        const char* name;
         uint32_t signatureAt;
         bool unreadable;  // as in a program whose image does not reach the probe address
     };
-    for (const Case& c : {Case{0, false}, Case{0x5C2135, false}, Case{0x667C45, false},
-                          Case{0x5C1E75, true}}) {
-        ResetHostMemory();
-        ResetSeam();
-        if (c.signatureAt != 0) At<uint32_t>(c.signatureAt) = 0xB85548EC;
+    for (const Case& c : {Case{"no signature", 0, false},
+                          Case{"build 1.1", Build11SignatureAt, false},
+                          Case{"another game", BuildProbeAddresses[4], false},
+                          Case{"build 1.0 unreadable", Build10SignatureAt, true}}) {
+        const auto row = BeginRow(c.name);
+        if (c.signatureAt != 0) At<uint32_t>(c.signatureAt) = BuildSignature;
         const HostSnapshot before = SnapshotHost();
         std::unique_ptr<LoadedPlugin> plugin;
         {
@@ -78,7 +82,7 @@ TEST_F(CameraAttachTest, OtherHostBuildsGetOneMessageAndNoPatch) {
                             "bTorsoFix=1\nkeyWalk=0x12\n"));
         }
         EXPECT_EQ(plugin->attachResult(), TRUE);
-        EXPECT_TRUE(ChangedBytes(before).empty()) << std::hex << c.signatureAt;
+        EXPECT_TRUE(ChangedBytes(before).empty());
         EXPECT_TRUE(Seam().protectCalls.empty());
         ASSERT_EQ(Seam().messageBoxes.size(), 1u);
         EXPECT_EQ(Seam().messageBoxes[0].caption, "kelvora");
@@ -106,9 +110,16 @@ TEST_F(CameraAttachTest, OtherReasonsDoNothing) {
     EXPECT_TRUE(Seam().protectCalls.empty());
 }
 
+// In a host of no build it knows the route guide loads, refuses with its message and
+// changes nothing.
 TEST_F(CameraAttachTest, RouteGuideLoadsAsADll) {
+    const HostSnapshot before = SnapshotHost();
     auto plugin = LoadRouteGuide();
     EXPECT_EQ(plugin->attachResult(), TRUE);
+    ASSERT_EQ(Seam().messageBoxes.size(), 1u);
+    EXPECT_EQ(Seam().messageBoxes[0].text, "Unknown GTA 3 version");
+    EXPECT_TRUE(ChangedBytes(before).empty());
+    EXPECT_TRUE(Seam().protectCalls.empty());
 }
 
 }  // namespace

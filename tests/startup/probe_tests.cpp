@@ -4,11 +4,12 @@
 #include <ostream>
 
 #include "camera_plugin/startup/settings_file.h"
-#include "tests/sim/fixture.h"
+#include "tests/sim/kelvora_host.h"
 
 namespace {
 
 using namespace sim;
+using namespace sim::kelvora;
 
 class ProbeTest : public SimHostTest {
 protected:
@@ -74,8 +75,9 @@ TEST_F(ProbeTest, FillHostNopsOfZeroBytesChangesNothing) {
     EXPECT_TRUE(ChangedBytes(before).empty());
 
     Export<void (*)(uint32_t, uint32_t)>("ProbeFillHostNops")(0x469226, 7);
-    EXPECT_EQ(ReadBytes(0x469225, 9), (std::vector<uint8_t>{0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90,
-                                                            0x90, 0}));
+    EXPECT_EQ(ReadBytes(0x469225, 9),
+              (std::vector<uint8_t>{HostCodeFill, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90,
+                                    HostCodeFill}));
     EXPECT_EQ(ProtectionCalls(), (std::vector<Protection>{{0x469226, 7, PAGE_EXECUTE_READWRITE},
                                                           {0x469226, 7, PAGE_EXECUTE_READ}}));
 }
@@ -91,12 +93,66 @@ TEST_F(ProbeTest, WriteHostBytesCopiesTheWholeBlockUnderOneProtection) {
                                                           {0x614E3C, 388, PAGE_READONLY}}));
 }
 
+// A protection change that fails on a page that is writable already: every primitive still
+// writes all its bytes, each store after the change it asked for, and restores nothing after
+// a change that failed (a store whose change succeeded is restored as usual: Restored stands
+// for the protection the page had).
 TEST_F(ProbeTest, FailedProtectionStillWritesAWritablePageAndRestoresNothing) {
-    Seam().failProtect = [](uint32_t, uint32_t) { return true; };
-    Export<void (*)(uint32_t, uint8_t)>("ProbeWriteHostByte")(0x468D09, 0x75);
-    EXPECT_EQ(At<uint8_t>(0x468D09), 0x75);
-    ASSERT_EQ(Seam().protectCalls.size(), 1u);  // no restore after a failed change
-    EXPECT_GE(Seam().virtualQueryCalls, 1);
+    constexpr uint32_t Writable = PAGE_EXECUTE_READWRITE, Restored = 0;
+    std::vector<uint8_t> block(388);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 + 1);
+    const auto all = [](uint32_t, uint32_t) { return true; };
+    struct Case {
+        const char* name;
+        std::function<bool(uint32_t, uint32_t)> fails;
+        std::function<void()> write;
+        uint32_t address;
+        std::vector<uint8_t> bytes;
+        std::vector<Protection> protections;
+    };
+    const Case cases[] = {
+        {"a byte", all,
+         [this] { Export<void (*)(uint32_t, uint8_t)>("ProbeWriteHostByte")(0x468D09, 0x75); },
+         0x468D09, {0x75}, {{0x468D09, 1, Writable}}},
+        // 0xE8, then Routine - 0x459A81.
+        {"a CALL", all,
+         [this] { Export<void (*)(uint32_t, uint32_t)>("ProbeWriteHostCall")(0x459A7C, Routine); },
+         0x459A7C, {0xE8, 0xB3, 0x77, 0xBA, 0x6F},
+         {{0x459A7C, 1, Writable}, {0x459A7D, 4, Writable}}},
+        {"a CALL whose displacement's change alone fails",
+         [](uint32_t address, uint32_t) { return address == 0x459A7D; },
+         [this] { Export<void (*)(uint32_t, uint32_t)>("ProbeWriteHostCall")(0x459A7C, Routine); },
+         0x459A7C, {0xE8, 0xB3, 0x77, 0xBA, 0x6F},
+         {{0x459A7C, 1, Writable}, {0x459A7C, 1, Restored}, {0x459A7D, 4, Writable}}},
+        // 0xE9, then Routine - 0x4EDDB5.
+        {"a JMP", all,
+         [this] { Export<void (*)(uint32_t, uint32_t)>("ProbeWriteHostJump")(0x4EDDB0, Routine); },
+         0x4EDDB0, {0xE9, 0x7F, 0x34, 0xB1, 0x6F},
+         {{0x4EDDB0, 1, Writable}, {0x4EDDB1, 4, Writable}}},
+        {"seven NOPs", all,
+         [this] { Export<void (*)(uint32_t, uint32_t)>("ProbeFillHostNops")(0x469226, 7); },
+         0x469226, std::vector<uint8_t>(7, 0x90), {{0x469226, 7, Writable}}},
+        {"the 388-byte block", all,
+         [this, &block] {
+             Export<void (*)(uint32_t, const void*, uint32_t)>("ProbeWriteHostBytes")(
+                 0x614E3C, block.data(), 388);
+         },
+         0x614E3C, block, {{0x614E3C, 388, Writable}}},
+    };
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        HostPageProtection writable({c.address}, PAGE_EXECUTE_READWRITE);
+        MEMORY_BASIC_INFORMATION page{};
+        VirtualQuery(Ptr<void>(c.address), &page, sizeof page);
+        std::vector<Protection> expected = c.protections;
+        for (Protection& call : expected)
+            if (call.protection == Restored) call.protection = page.Protect;
+        Seam().failProtect = c.fails;
+        c.write();
+        EXPECT_EQ(ReadBytes(c.address, uint32_t(c.bytes.size())), c.bytes);
+        EXPECT_EQ(ProtectionCalls(), expected);
+        EXPECT_GE(Seam().virtualQueryCalls, 1);  // whether the page is writable was asked
+    }
 }
 
 TEST_F(ProbeTest, FailedProtectionOnAReadOnlyPageSkipsTheWrite) {
@@ -106,32 +162,50 @@ TEST_F(ProbeTest, FailedProtectionOnAReadOnlyPageSkipsTheWrite) {
     Seam().failProtect = [](uint32_t, uint32_t) { return true; };
     Export<void (*)(uint32_t, uint32_t)>("ProbeWriteHostCall")(0x4E72FC, Routine);
     VirtualProtect(Ptr<void>(page), 0x1000, PAGE_EXECUTE_READWRITE, &old);
-    EXPECT_EQ(ReadBytes(0x4E72FC, 5), std::vector<uint8_t>(5, 0));
+    EXPECT_EQ(ReadBytes(0x4E72FC, 5), std::vector<uint8_t>(5, HostCodeFill));
     EXPECT_EQ(Seam().protectCalls.size(), 2u);
 }
 
 TEST_F(ProbeTest, BuildProbeTakesTheFirstMatchingSignatureOnce) {
+    // The probe addresses in their order: the first is build 1.0's, the second 1.1's.
+    const auto [a1, a2, a3, a4, a5, a6] = BuildProbeAddresses;
     struct Case {
+        const char* name;
         std::vector<uint32_t> signatures;
-        int32_t index;
+        int32_t index;  // the row chosen, 1 to 6; 0: none
         // Pages another program would not map readable; their signatures must not count.
         std::vector<uint32_t> unreadable = {};
         uint32_t protection = PAGE_NOACCESS;
     };
     const Case cases[] = {
-        {{0x5C1E75}, 1}, {{0x5C2135}, 2}, {{0x5C6FD5}, 3},           {{0x667BF5}, 4},
-        {{0x667C45}, 5}, {{0x666BA5}, 6}, {{0x5C1E75, 0x5C2135}, 1}, {{0x5C2135, 0x667C45}, 2},
-        {{}, 0},
-        {{0x5C1E75, 0x5C2135}, 2, {0x5C1E75}},
-        {{0x5C1E75}, 0, {0x5C1E75}, PAGE_READWRITE | PAGE_GUARD},
-        {{0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x667C45, 0x666BA5}, 6,
-         {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5}},
-        {{}, 0, {0x5C1E75, 0x5C2135, 0x5C6FD5, 0x667BF5, 0x666BA5}},
+        {.name = "row 1 alone", .signatures = {a1}, .index = 1},
+        {.name = "row 2 alone", .signatures = {a2}, .index = 2},
+        {.name = "row 3 alone", .signatures = {a3}, .index = 3},
+        {.name = "row 4 alone", .signatures = {a4}, .index = 4},
+        {.name = "row 5 alone", .signatures = {a5}, .index = 5},
+        {.name = "row 6 alone", .signatures = {a6}, .index = 6},
+        {.name = "rows 1 and 2: the first", .signatures = {a1, a2}, .index = 1},
+        {.name = "rows 2 and 5: the first", .signatures = {a2, a5}, .index = 2},
+        {.name = "none", .signatures = {}, .index = 0},
+        {.name = "rows 1 and 2, row 1 unreadable",
+         .signatures = {a1, a2},
+         .index = 2,
+         .unreadable = {a1}},
+        {.name = "row 1 behind a guard page",
+         .signatures = {a1},
+         .index = 0,
+         .unreadable = {a1},
+         .protection = PAGE_READWRITE | PAGE_GUARD},
+        {.name = "all six, rows 1 to 4 unreadable",
+         .signatures = {a1, a2, a3, a4, a5, a6},
+         .index = 6,
+         .unreadable = {a1, a2, a3, a4}},
+        {.name = "none, five unreadable", .signatures = {}, .index = 0,
+         .unreadable = {a1, a2, a3, a4, a6}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
-        ResetHostMemory();
-        for (uint32_t address : c.signatures) At<uint32_t>(address) = 0xB85548EC;
+        const auto row = BeginRow(c.name);
+        for (uint32_t address : c.signatures) At<uint32_t>(address) = BuildSignature;
         Load(std::nullopt);
         const HostSnapshot before = SnapshotHost();
         uint32_t chosen;
@@ -147,7 +221,9 @@ TEST_F(ProbeTest, BuildProbeTakesTheFirstMatchingSignatureOnce) {
         EXPECT_TRUE(ChangedBytes(before).empty());
     }
     // No signature: later calls do not probe again.
-    At<uint32_t>(0x5C1E75) = 0xB85548EC;
+    const auto row = BeginRow("a signature written after a probe that found none");
+    EXPECT_EQ(Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x46B850), 0u);
+    At<uint32_t>(Build10SignatureAt) = BuildSignature;
     EXPECT_EQ(Export<uint32_t (*)(uint32_t)>("ProbeSelectHostAddress")(0x46B850), 0u);
     EXPECT_EQ(Export<int32_t (*)()>("ProbeHostBuildIndex")(), 0);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "camera_plugin/startup/settings_file.h"
 
@@ -233,10 +234,18 @@ TEST(SettingsRecordDefaults, EveryKeyReachesItsOwnField) {
         "bControlVehParts 1\nbForceAutoAim 1\nbTorsoFix 1\nbNoAutoFoc 1\nkeyWalk VKA4\n"
         "bIVOnFootCamera 1\nbIVVehicleCamera 1\nbDynamicFOV 1\nfFOV 75\n"
         "ModelID0 100\nModelID7 107\nModelID20 120\n");
-    EXPECT_TRUE(record.bEnable && record.bProcess_FollowPed && record.bProcess_FollowVeh &&
-                record.bControlVehParts && record.bForceAutoAim && record.bTorsoFix &&
-                record.bNoAutoFoc && record.bIVOnFootCamera && record.bIVVehicleCamera &&
-                record.bDynamicFOV);
+    const std::pair<const char*, bool> switches[] = {
+        {"bEnable", record.bEnable},
+        {"bProcess_FollowPed", record.bProcess_FollowPed},
+        {"bProcess_FollowVeh", record.bProcess_FollowVeh},
+        {"bControlVehParts", record.bControlVehParts},
+        {"bForceAutoAim", record.bForceAutoAim},
+        {"bTorsoFix", record.bTorsoFix},
+        {"bNoAutoFoc", record.bNoAutoFoc},
+        {"bIVOnFootCamera", record.bIVOnFootCamera},
+        {"bIVVehicleCamera", record.bIVVehicleCamera},
+        {"bDynamicFOV", record.bDynamicFOV}};
+    for (const auto& [key, on] : switches) EXPECT_TRUE(on) << key;
     EXPECT_EQ(record.fRightStickVerticalSensitivity, 2.5f);
     EXPECT_EQ(record.fRightStickHorizontalSensitivity, 3.5f);
     EXPECT_EQ(record.keyWalk, "VKA4");
