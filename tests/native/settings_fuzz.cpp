@@ -1,9 +1,11 @@
-// Any bytes as iii_kelvora.ini: the reader must parse them by its grammar without crashing,
-// reading out of bounds or undefined behaviour.
+// Any bytes as iii_kelvora.ini: the reader must parse them by its grammar, and the description
+// the inspector and the start-up report give must be made, without crashing, reading out of
+// bounds or undefined behaviour.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "camera_plugin/startup/settings_description.h"
 #include "camera_plugin/startup/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadInt(entry);
         ReadString(entry, std::string());
     }
+    DescribeSettings(text);
     return 0;
 }

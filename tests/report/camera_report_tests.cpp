@@ -71,11 +71,11 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
 
     // Every setting with the value used and its source; the model numbers on one line.
     LineMatching(lines, R"(  bEnable +true +line 1)");
-    LineMatching(lines, R"(  bControlVehParts +false +default)");
+    LineMatching(lines, R"(  bControlVehParts +false +not in file: off)");
     LineMatching(lines, R"(  keyWalk +"0x12" +line 7  \(walk key 0x12 \(Alt\)\))");
     LineMatching(lines, R"(  fFOV +72\.5 +line 8)");
     LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +line 9, except ModelID4 = 131 \(line 9\))");
-    LineMatching(lines, R"(  bStartupReport +true +default)");
+    LineMatching(lines, R"(  bStartupReport +true +not in file: on)");
     LineMatching(lines, "settings warnings: none");
     LineMatching(lines, "GInput: not loaded before this plug-in: no pad input through GInput");
 
@@ -127,10 +127,15 @@ TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNoth
     plugin = LoadCameraPlugin(std::nullopt, {GameFolder()});
     const std::vector<std::string> lines = Report();
     LineMatching(lines, R"(settings: not found: defaults \(looked for simhost-\d+-\d+\\iii_kelvora\.ini\))");
-    LineMatching(lines, R"(  bEnable +false +default)");
-    LineMatching(lines, R"(  fFOV +70 +default  \(not given: the game's 70 degrees\))");
+    LineMatching(lines, R"(  bEnable +false +not in file: off)");
+    LineMatching(lines, R"(  fFOV +70 +not in file: 70)");
+    LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +not in file: 1)");
+    // What a missing file means, and where it belongs.
+    LineMatching(lines, R"(warning: there is no iii_kelvora\.ini: the plug-in would run with every )"
+                        R"(feature off\. The file belongs in the folder of iii_kelvora\.asi .*)");
     LineMatching(lines, "installers: none ran: bEnable is not on");
-    EXPECT_EQ(lines.back(), "inactive: bEnable is not on, so nothing in the game was changed");
+    EXPECT_EQ(lines.back(), "inactive: bEnable is not on (there is no settings file), so nothing in "
+                            "the game was changed");
     EXPECT_TRUE(ChangedBytes(before).empty());
     EXPECT_TRUE(SiteLines(lines).empty());
 }
@@ -384,17 +389,53 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
     // Beyond the 1 MiB the plug-in reads: the warning names the file's whole length.
     std::string huge = "bEnable=1\n";
     while (huge.size() < (size_t(1) << 20) + 5000) huge += "# a comment line that fills the file\n";
-    for (const std::string& text : {messy, huge}) {
-        SCOPED_TRACE(text.size());
+    // Saved by Notepad as "Unicode".
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("bEnable = 1\r\nfFOV = 70\r\n")) utf16 += std::string{c, '\0'};
+    // Converted twice, with values players write; and a byte-order mark before a comment.
+    const std::string crcrlf =
+        "\xEF\xBB\xBF# settings\r\r\nbEnable = 1\r\r\nbDynamicFOV = 0x0\r\r\nfFOV = 72,5\r\r\n"
+        "keyWalk = 112\r\r\nfRightStickVerticalSensitivity = 0\r\r\n"
+        "fRightStickHorizontalSensitivity = 100\r\r\nx = 1\r\r\nx = 1\r\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t warnings;  // at least
+    };
+    const Case cases[] = {
+        {"messy", messy, 7}, {"huge", huge, 1}, {"UTF-16", utf16, 1},
+        {"CR CR LF", crcrlf, 5}, {"empty", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         plugin.reset();
         ResetSeam();
-        LoadPlugin(text);
-        const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
+        LoadPlugin(c.text);
+        const std::vector<std::string> report = Report();
         const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
-        const std::vector<std::string> inspected =
-            LinesStartingWith(InspectorOutput(iniPath), "warning: ");
-        EXPECT_GE(reported.size(), text == messy ? 7u : 1u);
-        EXPECT_EQ(reported, inspected);
+        const std::vector<std::string> inspector = InspectorOutput(iniPath);
+        for (const char* prefix : {"warning: ", "note: "})
+            EXPECT_EQ(LinesStartingWith(report, prefix), LinesStartingWith(inspector, prefix));
+        EXPECT_GE(LinesStartingWith(report, "warning: ").size(), c.warnings);
+        // The inspector's verdict, and the report's last line when it says why the plug-in
+        // stayed inactive.
+        ASSERT_GE(inspector.size(), 2u);
+        const std::string verdict = inspector[1];
+        if (verdict.rfind("inactive: ", 0) == 0)
+            EXPECT_EQ(report.back(), verdict + ", so nothing in the game was changed");
+        else
+            EXPECT_EQ(report.back(), "ready");
+    }
+    // The settings rows say the same too, the model numbers aside (one line in the report).
+    plugin.reset();
+    ResetSeam();
+    LoadPlugin(crcrlf);
+    const std::vector<std::string> inspector = InspectorOutput(plugin->directory() + "iii_kelvora.ini");
+    const std::vector<std::string> report = Report();
+    for (const std::string& row : inspector) {
+        if (row.rfind("b", 0) != 0 && row.rfind("f", 0) != 0 && row.rfind("keyWalk", 0) != 0)
+            continue;
+        EXPECT_NE(std::find(report.begin(), report.end(), "  " + row), report.end()) << row;
     }
 }
 
