@@ -5,6 +5,7 @@ cd "$(dirname "$0")"
 source tools/ensure_packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
+forget_other_compilers build/release
 cmake -S . -B build/release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DCMAKE_BUILD_TYPE=Release -DKELVORA_TESTS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"

@@ -21,6 +21,7 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/native -j "$jobs"
 
+forget_other_compilers build/win
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
       -DCMAKE_BUILD_TYPE=Release -DNATIVE_BUILD_DIR="$root/build/native" >/dev/null
 cmake --build build/win -j "$jobs"

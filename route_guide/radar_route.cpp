@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/float_math.h"
 #include "common/site_journal.h"
 #include "route_guide/guide_state.h"
 
@@ -59,13 +60,15 @@ void DrawRadarMask() {
 
 void DrawRouteSegment(Vector2 a, Vector2 b, float width, Rgba colour) {
     const float half = width * 0.5f;
-    // The direction rounded to a float; the normals a quarter turn either side of it. The C
-    // runtime's own atan2, cos and sin: some 100 ns a segment, about 20 us a full route.
+    // The direction rounded to a float; the normals a quarter turn either side of it. Our
+    // own trigonometry in SSE2: the C runtime's runs x87 code, whose results follow the
+    // host's x87 control word.
     const double direction =
-        float(std::atan2(double(b.y) - double(a.y), double(b.x) - double(a.x)));
-    const double normal1 = direction - QuarterTurn, normal2 = direction + QuarterTurn;
-    const Vector2 u1{float(std::cos(normal1) * half), float(std::sin(normal1) * half)};
-    const Vector2 u2{float(std::cos(normal2) * half), float(std::sin(normal2) * half)};
+        float(ArcTangent2(double(b.y) - double(a.y), double(b.x) - double(a.x)));
+    SineCosine normal[2];
+    SineAndCosineOfTwo(direction - QuarterTurn, direction + QuarterTurn, normal);
+    const Vector2 u1{float(normal[0].cosine * half), float(normal[0].sine * half)};
+    const Vector2 u2{float(normal[1].cosine * half), float(normal[1].sine * half)};
     const float corners[8] = {a.x + u2.x, a.y + u2.y, b.x + u2.x, b.y + u2.y,
                               a.x + u1.x, a.y + u1.y, b.x + u1.x, b.y + u1.y};
 

@@ -28,7 +28,30 @@ constexpr int16_t LockAnalogueThreshold = 30;
 constexpr int16_t OnFootCamMode = 4;
 constexpr int16_t NoAimCamMode = 37;
 constexpr int32_t NoAimSecondState = 4;
-constexpr long double QuarterTurn = 1.5707963267948966;
+constexpr double QuarterTurn = 1.5707963267948966;
+
+// The heading from the host's angle: the quarter turn subtracted on the x87 stack, where the
+// host's value arrives with more precision than a float, then stored as a float. The host
+// leaves its own control word set (the game's Direct3D device may lower the precision to 24
+// bits; the rounding mode is the host's too), so the two steps run under a fixed one: full
+// precision, rounding to nearest, exceptions masked. The host's x87 environment (control
+// word, status flags) is restored afterwards. The only x87 arithmetic of the plug-in, in a
+// section of its own that the x87 check of the built DLL knows.
+__attribute__((section(".text$host_x87"), noinline)) void StoreHeadingFromHostAngle(
+    long double hostAngle, float* heading) {
+    static constexpr uint16_t ControlWord = 0x037F;
+    char hostEnvironment[28];
+    asm volatile(
+        "fnstenv %[environment]\n\t"
+        "fldcw %[control]\n\t"
+        "fldt %[angle]\n\t"
+        "fsubl %[quarter]\n\t"
+        "fstps %[heading]\n\t"
+        "fldenv %[environment]"
+        : [heading] "=m"(*heading), [environment] "=m"(hostEnvironment)
+        : [control] "m"(ControlWord), [angle] "m"(hostAngle), [quarter] "m"(QuarterTurn)
+        : "memory");
+}
 
 // The focused player record's character; null while the host has none.
 HostCharacter* FocusedCharacter() { return HostFocusedPlayer().character; }
@@ -193,8 +216,8 @@ void __thiscall AimingHook(HostCameraObject*) {
     HandleLockOn();
 
     const Vector3& front = HostCam().front;
-    // Subtracted on the x87 stack, as the host's value arrives, then stored as a float.
-    const float heading = float(HostAngleOfVector(front.x, front.y) - QuarterTurn);
+    float heading;
+    StoreHeadingFromHostAngle(HostAngleOfVector(front.x, front.y), &heading);
     if (TurnConditionsHold()) {
         TurnAndPose(heading, stateAtDecision);
     } else {

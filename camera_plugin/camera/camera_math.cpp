@@ -1,22 +1,13 @@
 #include "camera_plugin/camera/camera_math.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
 
-float FloatSin(float angle) { return float(std::sin(double(angle))); }
-float FloatCos(float angle) { return float(std::cos(double(angle))); }
-float FloatSqrt(float value) { return float(std::sqrt(double(value))); }
-float FloatAtan2(float y, float x) { return float(std::atan2(double(y), double(x))); }
-
 bool IsFinite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
-
-float Length(const Vector3& v) { return FloatSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float HorizontalLength(float x, float y) { return FloatSqrt(x * x + y * y); }
 
 namespace {
 
@@ -75,16 +66,14 @@ float WrapAngle(float angle) {
     if (!std::isfinite(angle)) return 0.0f;
     float wrapped = angle;
     if (WrapBySteps(wrapped)) return wrapped;
-    wrapped = float(std::remainder(double(angle), 2.0 * Pi));
+    wrapped = float(Remainder(double(angle), 2.0 * Pi));
     WrapBySteps(wrapped);  // a step at most from the remainder's [-pi, pi]
     return wrapped;
 }
 
 }  // namespace
 
-float WrapAngleBelowPi(float angle) { return WrapAngle(angle); }
-
-float WrapAngleWithinPi(float angle) { return WrapAngle(angle); }
+void WrapAngleInPlace(float& angle) { angle = WrapAngle(angle); }
 
 void CameraBasis(HostCamRecord& cam) {
     cam.up = {0.0f, 0.0f, 1.0f};
@@ -111,45 +100,12 @@ Vector3 TransformOffset(const HostEntity& entity, const Vector3& offset) {
     const Vector3& forward = entity.placement.forward;
     const Vector3& position = entity.placement.position;
     const double a = WrapAngleBelowPi(FloatAtan2(-forward.x, forward.y));
-    const double c = std::cos(a), s = std::sin(a);
+    const SineCosine turn = SineAndCosine(a);
+    const double c = turn.cosine, s = turn.sine;
     out.x = float(offset.x * c - offset.y * s + position.x);
     out.y = float(offset.y * c + offset.x * s + position.y);
     out.z = float(double(position.z) + offset.z);
     return out;
-}
-
-float OrbitLengthForZoom(float zoomStep) {
-    if (zoomStep == 1.0f) return 2.0905559f;
-    if (zoomStep == 2.0f) return 3.34973f;
-    if (zoomStep == 3.0f) return 4.7049141f;
-    if (zoomStep == 4.0f) return 2.0905559f;
-    return 0.0f;
-}
-
-float DynamicFieldOfView(float lookUp) {
-    float fov = Settings.fFOV + 50.0f * lookUp;
-    if (Settings.fFOV >= fov) fov = Settings.fFOV;
-    if (fov >= 100.0f) fov = 100.0f;
-    return fov;
-}
-
-float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offsetLength,
-                  Vector3& scaledOffset) {
-    if (cam.resetRequest != 0) {
-        cam.resetCleared = 0;
-        cam.resetRaised = 1;
-    }
-    const float orbitLength = OrbitLengthForZoom(HostCamera().zoomStep);
-    // A distance that is not finite (a NaN or infinity from the host in an earlier frame
-    // left in the camera position) restarts the orbit as a zero distance does; else the
-    // camera would keep it for good.
-    if (std::isfinite(offsetLength) && offsetLength != 0.0f)
-        scaledOffset = {offset.x * orbitLength / offsetLength,
-                        offset.y * orbitLength / offsetLength,
-                        offset.z * orbitLength / offsetLength};
-    else
-        scaledOffset = {1.0f, 1.0f, 0.0f};
-    return 0.5f * Length(scaledOffset) + 0.25f + HostCamera().extraOrbitRadius;
 }
 
 bool CameraInputOpen(const HostCamRecord& cam) {

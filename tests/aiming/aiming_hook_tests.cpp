@@ -431,6 +431,33 @@ TEST_F(AimingTest, TurnSubtractsTheQuarterTurnFromTheHostsUnroundedAngle) {
     EXPECT_EQ(result.fpuDepthChange(), 0);
 }
 
+// The host may leave its x87 unit at 24-bit precision or rounding another way; the quarter
+// turn comes off under a control word of the plug-in's own, and the host's is back after
+// the pass. Rounding down or toward zero would give 0.42920375, the float below.
+TEST_F(AimingTest, TheQuarterTurnRoundsTheSameUnderEveryHostControlWordAndRestoresIt) {
+    Start({"bProcess_FollowPed=1"});
+    ReadyToAim();
+    PlaceJump(AngleOfVector::address, reinterpret_cast<const void*>(&AngleBeyondFloatPrecision));
+    struct Case {
+        const char* name;
+        uint16_t control;
+    };
+    const Case cases[] = {{"24-bit precision", 0x007F}, {"53-bit precision", 0x027F},
+                          {"rounding down", 0x077F}, {"rounding up", 0x0B7F},
+                          {"rounding toward zero", 0x0F7F}};
+    const uint16_t runsControl = sim::SimHostX87Control;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimHostX87Control = c.control;
+        MatrixSetHeading::calls.clear();
+        const SiteResult result = Pass();
+        EXPECT_EQ(result.fpuControlAfter, c.control);
+        ASSERT_EQ(MatrixSetHeading::calls.size(), 1u);
+        EXPECT_EQ(std::get<1>(MatrixSetHeading::calls[0]), 0.42920377850532532f);
+    }
+    sim::SimHostX87Control = runsControl;
+}
+
 TEST_F(AimingTest, TurnFacesTheCameraFrontLessAQuarterTurnAndTakesTheHostHeading) {
     Start({"bProcess_FollowPed=1"});
     ReadyToAim();

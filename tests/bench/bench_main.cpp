@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "tests/bench/frame_bench.h"
 #include "tests/sim/fixture.h"
@@ -44,6 +46,23 @@ const char* WayOf32BitCode() {
     const char* mode = std::getenv("KELVORA_32BIT_MODE");
     if (mode == nullptr) return "not told (run outside ./test.sh)";
     return std::strcmp(mode, "emulated") == 0 ? "emulated with qemu-i386" : mode;
+}
+
+// The route frame in three parts: the mask (the radar frame site alone), the band (the
+// frame less the same frame without one) and the rest: the host's route search call, the
+// hotkeys, the destination and the marker.
+void PrintRouteSplit(const std::map<std::string, double>& timeOf, double protection) {
+    const auto full = timeOf.find(bench::RouteFrame);
+    const auto noBand = timeOf.find(bench::RouteFrameWithoutBand);
+    const auto mask = timeOf.find(bench::RouteMaskAlone);
+    if (full == timeOf.end() || noBand == timeOf.end() || mask == timeOf.end()) return;
+    const double band = full->second - noBand->second;
+    const double rest = noBand->second - mask->second;
+    std::printf("\nroute frame %.3f x protection (goal: at most %.0f, %s): search call and the"
+                " rest %.3f, band %.3f, mask %.3f\n",
+                full->second / protection, bench::RouteFrameGoal,
+                full->second / protection <= bench::RouteFrameGoal ? "met" : "NOT MET",
+                rest / protection, band / protection, mask->second / protection);
 }
 
 // Process attach of the camera plug-in with every option on, with and without its start-up
@@ -101,6 +120,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
 
     std::printf("%-32s %10s %8s %9s %12s %12s\n", "frame", "ns/frame", "allocs", "protects",
                 "x host call", "x protection");
+    std::map<std::string, double> timeOf;
     for (const bench::FrameCase& frameCase : bench::FrameCases()) {
         sim::ResetHostMemory();
         sim::ResetSeam();
@@ -114,8 +134,10 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
                     double(sim::Seam().allocations) / frames,
                     double(sim::Seam().protectCalls.size()) / frames, ns / hostCall,
                     ns / protection);
+        timeOf[frameCase.name] = ns;
         frame = nullptr;
     }
+    PrintRouteSplit(timeOf, protection);
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
     PrintStartUpFigures(protection);

@@ -18,6 +18,13 @@ struct FrameCase {
 
 std::vector<FrameCase>& FrameCases();
 
+// The route guide's frame and the two cases its split is taken from.
+inline const char* const RouteFrame = "route guide: 200-node route";
+inline const char* const RouteFrameWithoutBand = "route guide: the frame, no band";
+inline const char* const RouteMaskAlone = "route guide: the mask alone";
+// The goal for the route frame, in protection changes.
+constexpr double RouteFrameGoal = 5.0;
+
 struct Registration {
     Registration(std::string name, std::function<std::function<void()>()> setUp) {
         FrameCases().push_back({std::move(name), std::move(setUp)});

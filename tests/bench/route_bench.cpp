@@ -19,7 +19,33 @@ constexpr uint32_t RadarFrameThis = ScratchData + 0x5540;
 constexpr uint32_t NodesAt = ScratchData + 0x8000;
 constexpr int NodeCount = 200;
 
-bench::Registration fullRoute("route guide: 200-node route", [] {
+// The scene of the busiest frame; bandNodes is what the host's search reports (1: no band).
+std::shared_ptr<LoadedPlugin> SetUpRouteFrame(int16_t bandNodes);
+
+bench::Registration fullRoute(bench::RouteFrame, [] {
+    std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(NodeCount);
+    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
+        EnterHostSite(radarDraw, RadarDrawThis, {});
+    });
+});
+
+// For the split: the same frame without the band, and the mask alone (the radar frame
+// site, which the host enters inside its radar step).
+bench::Registration noBand(bench::RouteFrameWithoutBand, [] {
+    std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(1);
+    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
+        EnterHostSite(radarDraw, RadarDrawThis, {});
+    });
+});
+
+bench::Registration maskAlone(bench::RouteMaskAlone, [] {
+    std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(NodeCount);
+    return std::function<void()>([plugin, radarFrame = CopyHostSite(Host::RadarFrameSite)] {
+        EnterHostSite(radarFrame, RadarFrameThis, {});
+    });
+});
+
+std::shared_ptr<LoadedPlugin> SetUpRouteFrame(int16_t bandNodes) {
     PokeBytes(Host::SignatureAddress, {0x52, 0x6F, 0x63, 0x6B});  // "Rock"
     Host::PlaceAllDoubles();
     At<uint32_t>(Host::TimeMs) = 10000;
@@ -47,11 +73,12 @@ bench::Registration fullRoute("route guide: 200-node route", [] {
         const Point2 in = *radar;
         *screen = {320.0f + 100.0f * in.x, 240.0f - 100.0f * in.y};
     };
-    Host::RouteSearch::answer = [](uint32_t, int32_t, float, float, float, int32_t, float, float,
-                                   float, uint32_t* nodes, int16_t* nodeCount, int32_t, uint32_t,
-                                   int32_t, float, int32_t) {
+    Host::RouteSearch::answer = [bandNodes](uint32_t, int32_t, float, float, float, int32_t,
+                                            float, float, float, uint32_t* nodes,
+                                            int16_t* nodeCount, int32_t, uint32_t, int32_t,
+                                            float, int32_t) {
         for (int i = 0; i < NodeCount; ++i) nodes[i] = NodesAt + 12 * uint32_t(i);
-        *nodeCount = NodeCount;
+        *nodeCount = bandNodes;
     };
 
     std::shared_ptr<LoadedPlugin> plugin = LoadRouteGuide();
@@ -61,13 +88,12 @@ bench::Registration fullRoute("route guide: 200-node route", [] {
     Seam().keyStates[VK_NUMPAD5] = KeyHeld;
     EnterHostSite(Host::RadarDrawSite, RadarDrawThis, {});
     Seam().keyStates.clear();
-    if (Host::QuadSetup::calls.size() != 4 + NodeCount - 1 || Host::DrawRadarMarker::calls.empty())
-        std::printf("route guide: the frame did not draw the mask, 199 segments and the marker\n");
+    const size_t segments = bandNodes > 1 ? size_t(bandNodes - 1) : 0;
+    if (Host::QuadSetup::calls.size() != 4 + segments || Host::DrawRadarMarker::calls.empty())
+        std::printf("route guide: the frame did not draw the mask, %zu segments and the marker\n",
+                    segments);
     At<uint32_t>(Host::TimeMs) = 20000;
-
-    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
-        EnterHostSite(radarDraw, RadarDrawThis, {});
-    });
-});
+    return plugin;
+}
 
 }  // namespace

@@ -96,9 +96,10 @@ TEST_P(DllShape, IsA32BitDllThatExportsNothingAndImportsOnlyWindowsAndMsvcrt) {
     }
 
     const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "MSVCRT.DLL"};
-    // The static threading runtime links in _beginthreadex without calling it; that no
-    // thread starts is checked at run time, in the simulated host.
-    const std::set<std::string> threadStarters = {"CreateThread", "CreateRemoteThread"};
+    // Neither plug-in starts a thread (that none starts is also checked at run time, in the
+    // simulated host).
+    const std::set<std::string> threadStarters = {"CreateThread", "CreateRemoteThread",
+                                                  "_beginthreadex", "_beginthread"};
     const auto imports = pe.Imports();
     EXPECT_FALSE(imports.empty());
     for (const auto& [dll, functions] : imports) {
@@ -108,42 +109,31 @@ TEST_P(DllShape, IsA32BitDllThatExportsNothingAndImportsOnlyWindowsAndMsvcrt) {
     }
 }
 
-// Functions by DLL (upper case). The player guide and the README promise Windows Vista or
-// later: every function below is in Windows XP's system DLLs except GetTickCount64, which
-// came with Vista (winpthreads, the static thread runtime, imports it). Before adding a new
-// one, look up its minimum Windows version in Microsoft's documentation; if it is newer
-// than Vista, the stated requirement must change with it.
+// Functions by DLL (upper case), of the two plug-ins and the settings inspector. The player
+// guide and the README promise Windows XP SP3 or later: every function below is in Windows
+// XP SP3's kernel32, user32 and msvcrt. Before adding a new one, look up its minimum Windows
+// version in Microsoft's documentation; if it is newer than XP SP3, the stated requirement
+// must change with it.
 using ImportList = std::map<std::string, std::set<std::string>>;
 
 const std::map<std::string, ImportList> ExpectedImports = {
     {"iii_kelvora.asi",
      {{"KERNEL32.DLL",
-       {"AddVectoredExceptionHandler", "CloseHandle", "CreateEventA", "CreateFileA",
-        "CreateSemaphoreA",
-        "DeleteCriticalSection", "DuplicateHandle", "EnterCriticalSection", "FormatMessageA",
-        "FreeLibrary", "GetCurrentProcess", "GetCurrentProcessId", "GetCurrentThread",
-        "GetCurrentThreadId", "GetHandleInformation", "GetLastError", "GetModuleFileNameA",
-        "GetModuleHandleA", "GetModuleHandleExA", "GetModuleHandleW", "GetProcAddress",
-        "GetProcessAffinityMask", "GetSystemTimeAsFileTime", "GetThreadContext",
-        "GetThreadPriority", "GetTickCount64", "InitializeCriticalSection", "IsDBCSLeadByteEx",
-        "IsDebuggerPresent", "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW",
-        "LocalFree", "MultiByteToWideChar", "OpenProcess", "OutputDebugStringA",
-        "RaiseException", "ReleaseSemaphore", "RemoveVectoredExceptionHandler", "ResetEvent",
-        "ResumeThread", "SetEvent", "SetLastError", "SetProcessAffinityMask",
-        "SetThreadContext", "SetThreadPriority", "Sleep", "SuspendThread", "TlsAlloc",
-        "TlsGetValue", "TlsSetValue", "TryEnterCriticalSection", "VirtualProtect",
-        "VirtualQuery", "WaitForMultipleObjects", "WaitForSingleObject",
-        "WideCharToMultiByte", "WriteFile"}},
+       {"CloseHandle", "CreateFileA", "CreateSemaphoreW", "DeleteCriticalSection",
+        "EnterCriticalSection", "FormatMessageA", "FreeLibrary", "GetCurrentThreadId",
+        "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetModuleHandleExA",
+        "GetModuleHandleW", "GetProcAddress", "InitializeCriticalSection", "IsDBCSLeadByteEx",
+        "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW", "LocalFree",
+        "MultiByteToWideChar", "ReleaseSemaphore", "SetLastError", "Sleep", "TlsAlloc",
+        "TlsFree", "TlsGetValue", "TlsSetValue", "VirtualProtect", "VirtualQuery",
+        "WaitForSingleObject", "WideCharToMultiByte", "WriteFile"}},
       {"MSVCRT.DLL",
-       {"__mb_cur_max", "__setusermatherr", "_amsg_exit", "_beginthreadex", "_close",
-        "_endthreadex", "_errno", "_initterm", "_iob", "_lock", "_read", "_setjmp3", "_strdup",
-        "_ultoa", "_unlock", "_vsnprintf", "abort", "atoi", "calloc", "exit", "fclose", "fopen",
-        "fprintf", "fseek", "ftell",
-        "fputc", "fputs", "fread", "free", "fwrite", "iswctype", "localeconv", "longjmp",
-        "malloc", "memchr", "memcmp", "memcpy", "memmove", "memset", "printf", "realloc",
-        "setlocale", "strchr", "strcmp", "strcoll", "strerror", "strftime", "strlen", "strncmp",
-        "strrchr", "strxfrm", "towlower", "towupper", "vfprintf", "wcscoll", "wcsftime",
-        "wcslen", "wcsxfrm"}},
+       {"__mb_cur_max", "_amsg_exit", "_close", "_errno", "_initterm", "_iob", "_lock", "_read",
+        "_unlock", "_vsnprintf", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fputs",
+        "fread", "free", "fseek", "ftell", "fwrite", "iswctype", "localeconv", "malloc",
+        "memchr", "memcmp", "memcpy", "memmove", "memset", "realloc", "setlocale", "strchr",
+        "strcmp", "strcoll", "strerror", "strftime", "strlen", "strncmp", "strrchr", "strxfrm",
+        "towlower", "towupper", "vfprintf", "wcscoll", "wcsftime", "wcslen", "wcsxfrm"}},
       {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
     {"gps.asi",
      {{"KERNEL32.DLL",
@@ -156,9 +146,32 @@ const std::map<std::string, ImportList> ExpectedImports = {
        {"_amsg_exit", "_initterm", "_iob", "_lock", "_unlock", "_vsnprintf", "abort", "calloc",
         "free", "fwrite", "memcmp", "realloc", "strlen", "strncmp", "strrchr", "vfprintf"}},
       {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
+    {"kelvora-ini.exe",
+     {{"KERNEL32.DLL",
+       {"CloseHandle", "CreateSemaphoreW", "DeleteCriticalSection", "EnterCriticalSection",
+        "FormatMessageA", "FreeLibrary", "GetCurrentThreadId", "GetLastError",
+        "GetModuleHandleA", "GetModuleHandleW", "GetProcAddress", "GetStartupInfoA",
+        "InitializeCriticalSection", "IsDBCSLeadByteEx", "LeaveCriticalSection",
+        "LoadLibraryA", "LoadLibraryW", "LocalFree", "MultiByteToWideChar", "ReleaseSemaphore",
+        "SetLastError", "SetUnhandledExceptionFilter", "Sleep", "TlsAlloc", "TlsFree",
+        "TlsGetValue", "TlsSetValue", "VirtualProtect", "VirtualQuery", "WaitForSingleObject",
+        "WideCharToMultiByte"}},
+      {"MSVCRT.DLL",
+       {"__getmainargs", "__initenv", "__mb_cur_max", "__p__acmdln", "__p__commode",
+        "__p__fmode", "__set_app_type", "__setusermatherr", "_amsg_exit", "_cexit", "_close",
+        "_errno", "_fdopen", "_filelengthi64", "_fileno", "_fstat64", "_initterm", "_iob",
+        "_lseeki64", "_onexit", "_read", "_wfopen", "_write", "abort", "atoi", "calloc", "exit",
+        "fclose", "ferror", "fflush", "fgetpos", "fopen", "fprintf", "fputc", "fputs", "fread",
+        "free", "fseek", "fsetpos", "ftell", "fwrite", "getc", "getwc", "iswctype", "localeconv", "malloc",
+        "memchr", "memcmp", "memcpy", "memmove", "memset", "putc", "putwc", "realloc",
+        "setlocale", "setvbuf", "signal", "strchr", "strcmp", "strcoll", "strerror", "strftime",
+        "strlen", "strncmp", "strxfrm", "towlower", "towupper", "ungetc", "ungetwc",
+        "vfprintf", "wcscoll", "wcsftime", "wcslen", "wcsxfrm"}}}},
 };
 
-TEST_P(DllShape, ImportsExactlyTheListedFunctions) {
+class ImportListOf : public testing::TestWithParam<const char*> {};
+
+TEST_P(ImportListOf, ImportsExactlyTheListedFunctions) {
     const PeFile pe = Read(GetParam());
     ASSERT_GT(pe.bytes.size(), 0x400u) << GetParam() << " not built";
     ImportList imported;
@@ -178,5 +191,7 @@ TEST_P(DllShape, ImportsExactlyTheListedFunctions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DllShape, testing::Values("iii_kelvora.asi", "gps.asi"));
+INSTANTIATE_TEST_SUITE_P(WindowsFiles, ImportListOf,
+                         testing::Values("iii_kelvora.asi", "gps.asi", "kelvora-ini.exe"));
 
 }  // namespace

@@ -58,7 +58,7 @@ std::string LineMatching(const std::vector<std::string>& lines, const std::strin
 
 TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) {
     const HostSnapshot before = SnapshotHost();
-    plugin = LoadCameraPlugin(FullIni, {GameFolder()});
+    plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
     ASSERT_GT(lines.size(), 60u);
 
@@ -124,7 +124,7 @@ TEST_F(CameraReportTest, PathsOutsideTheGameFolderAreShownInFull) {
 
 TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNothing) {
     const HostSnapshot before = SnapshotHost();
-    plugin = LoadCameraPlugin(std::nullopt, {GameFolder()});
+    plugin = LoadCameraPlugin(std::nullopt, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
     LineMatching(lines, R"(settings: not found: defaults \(looked for simhost-\d+-\d+\\iii_kelvora\.ini\))");
     LineMatching(lines, R"(  bEnable +false +not in file: off)");

@@ -41,7 +41,7 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
     PokeBytes(Host::NopSite, {0x8B, 0x44, 0x24, 0x04, 0x50});
     const std::vector<uint8_t> drawBefore = Rel32Bytes(0xE8, Host::RadarDrawSite, Host::RadarDrawStep::address);
     PokeBytes(Host::RadarDrawSite, {drawBefore[0], drawBefore[1], drawBefore[2], drawBefore[3], drawBefore[4]});
-    this->plugin = LoadRouteGuide({GameFolder()});
+    this->plugin = LoadRouteGuide({GameFolder(), {}});
     const std::vector<std::string> lines = this->Report();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(

@@ -5,7 +5,11 @@
  *
  * void SimEnterHostSite(uint32_t site, uint32_t ecx, const uint32_t* args,
  *                       uint32_t argc, SiteResult* out);
- * SiteResult: espBefore, espAfter, eax, edx (uint32), fpuStatusBefore, fpuStatusAfter (uint16)
+ * SiteResult: espBefore, espAfter, eax, edx (uint32), fpuStatusBefore, fpuStatusAfter,
+ * fpuControlAfter, fpuControlOfTest (uint16)
+ *
+ * When SimHostX87Control is nonzero the callee runs under that x87 control word, as the
+ * host's own state; the test's control word is back when this returns.
  */
     .text
     .globl _SimEnterHostSite
@@ -24,7 +28,11 @@ _SimEnterHostSite:
     dec %edx
     jmp 1b
 2:  mov 24(%ebp), %edi
-    fnstsw 16(%edi)
+    fnstcw 22(%edi)
+    cmpw $0, _SimHostX87Control
+    je 3f
+    fldcw _SimHostX87Control
+3:  fnstsw 16(%edi)
     mov %esp, 0(%edi)
     mov 12(%ebp), %ecx
     mov 8(%ebp), %eax
@@ -35,6 +43,8 @@ _SimHostSiteReturn:
     mov %eax, 8(%edi)
     mov %edx, 12(%edi)
     fnstsw 18(%edi)
+    fnstcw 20(%edi)
+    fldcw 22(%edi)
     lea -12(%ebp), %esp
     pop %edi
     pop %esi

@@ -1,5 +1,7 @@
 #include "tests/sim/enter_site.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +12,29 @@ extern "C" void SimEnterHostSite(uint32_t site, uint32_t ecx, const uint32_t* ar
 extern "C" void SimHostSiteReturn();
 
 namespace sim {
+
+extern "C" {
+uint16_t SimHostX87Control = 0;
+}
+
+bool TakeHostX87ControlFromEnvironment() {
+    uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    TestX87Control::SetOfTest(control);
+    const char* state = std::getenv("KELVORA_HOST_X87");
+    if (state == nullptr || *state == 0) return true;
+    if (std::strcmp(state, "precision24") == 0) {
+        SimHostX87Control = uint16_t(control & ~0x0300);  // precision control 00: 24 bits
+    } else if (std::strcmp(state, "round-down") == 0) {
+        SimHostX87Control = uint16_t((control & ~0x0C00) | 0x0400);  // rounding toward -inf
+    } else {
+        std::printf("KELVORA_HOST_X87=%s: expected precision24 or round-down\n", state);
+        return false;
+    }
+    std::printf("host x87 control word 0x%04X (%s); the tests' own 0x%04X\n",
+                SimHostX87Control, state, control);
+    return true;
+}
 
 SiteResult EnterHostSite(uint32_t site, uint32_t thisPointer,
                          std::initializer_list<uint32_t> args) {

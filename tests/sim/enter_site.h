@@ -13,6 +13,8 @@ struct SiteResult {
     uint32_t edx;
     uint16_t fpuStatusBefore;
     uint16_t fpuStatusAfter;
+    uint16_t fpuControlAfter;   // the x87 control word the callee left
+    uint16_t fpuControlOfTest;  // the test's own, back in force after the call
 
     // Bytes of stack arguments the callee removed.
     uint32_t removedBytes() const { return espAfter - espBefore; }
@@ -21,6 +23,35 @@ struct SiteResult {
         const int topBefore = (fpuStatusBefore >> 11) & 7, topAfter = (fpuStatusAfter >> 11) & 7;
         return (topBefore - topAfter + 8) % 8;
     }
+};
+
+// The x87 control word the host leaves set while it runs the plug-ins (0: the test's own).
+// KELVORA_HOST_X87=precision24 or round-down sets it for a whole test program (the game's
+// Direct3D device may lower the precision to 24 bits; the rounding mode is the host's):
+// the plug-ins must give the same results under either.
+extern "C" uint16_t SimHostX87Control;
+// Reads KELVORA_HOST_X87; false (and a message) for a value it does not know.
+bool TakeHostX87ControlFromEnvironment();
+
+// Host doubles run under the test's own control word, whatever the host's: their answers
+// stand for the host's, which do not change with the control word the plug-ins meet.
+class TestX87Control {
+public:
+    TestX87Control() {
+        if (SimHostX87Control == 0) return;
+        __asm__ volatile("fnstcw %0" : "=m"(host_));
+        __asm__ volatile("fldcw %0" : : "m"(ofTest_));
+    }
+    ~TestX87Control() {
+        if (SimHostX87Control != 0) __asm__ volatile("fldcw %0" : : "m"(host_));
+    }
+    TestX87Control(const TestX87Control&) = delete;
+    TestX87Control& operator=(const TestX87Control&) = delete;
+    static void SetOfTest(uint16_t control) { ofTest_ = control; }
+
+private:
+    uint16_t host_ = 0;
+    static inline uint16_t ofTest_ = 0x037F;
 };
 
 // Runs the 5-byte CALL at site with ECX = thisPointer and the given 32-bit stack

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/sim/enter_site.h"
 #include "tests/sim/host_memory.h"
 
 namespace sim {
@@ -38,6 +39,7 @@ struct PlainFake<Address, Result(Args...)> {
     static inline std::function<Result(Args...)> answer;
 
     static Result __cdecl Entry(Args... args) {
+        const TestX87Control testControl;
         if (Recording) {
             calls.emplace_back(args...);
             CallLog().push_back(Address);
@@ -66,6 +68,7 @@ struct MethodFake<Address, Result(Self, Args...)> {
     static inline std::function<Result(Self, Args...)> answer;
 
     static Result __thiscall Entry(Self self, Args... args) {
+        const TestX87Control testControl;
         if (Recording) {
             calls.emplace_back(self, args...);
             CallLog().push_back(Address);

@@ -1,0 +1,332 @@
+#include "common/float_math.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "common/float_math_constants.h"
+
+namespace {
+
+using namespace float_math_constants;
+
+constexpr double Infinity = __builtin_huge_val();
+
+// A value carried as an unevaluated sum: high holds the rounded value, low what rounding
+// left out.
+struct Pair {
+    double high, low;
+};
+
+// a + b exactly, for any a and b.
+inline Pair TwoSum(double a, double b) {
+    const double s = a + b;
+    const double bPart = s - a;
+    return {s, (a - (s - bPart)) + (b - bPart)};
+}
+
+// a + b exactly, when |a| >= |b| (or a is 0).
+inline Pair QuickTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a * b exactly (no fused multiply-add on SSE2): each factor split into halves of 26 bits.
+// Exact while the factors stay below 2^995 and the product's low part above 2^-1022.
+inline Pair TwoProduct(double a, double b) {
+    constexpr double Splitter = 134217729.0;  // 2^27 + 1
+    const double p = a * b;
+    const double ta = a * Splitter, tb = b * Splitter;
+    const double aHigh = ta - (ta - a), aLow = a - aHigh;
+    const double bHigh = tb - (tb - b), bLow = b - bHigh;
+    return {p, ((aHigh * bHigh - p) + aHigh * bLow + aLow * bHigh) + aLow * bLow};
+}
+
+// c[0] + c[1] v + ... + c[6] v^6 in pairs, so that the products overlap (Estrin's scheme).
+inline double Polynomial7(const double (&c)[7], double v) {
+    const double v2 = v * v, v4 = v2 * v2;
+    return ((c[0] + c[1] * v) + v2 * (c[2] + c[3] * v)) + v4 * ((c[4] + c[5] * v) + v2 * c[6]);
+}
+
+inline double Polynomial8(const double (&c)[8], double v) {
+    const double v2 = v * v, v4 = v2 * v2;
+    return ((c[0] + c[1] * v) + v2 * (c[2] + c[3] * v)) +
+           v4 * ((c[4] + c[5] * v) + v2 * (c[6] + c[7] * v));
+}
+
+inline double Abs(double v) { return __builtin_fabs(v); }
+inline double WithSignOf(double magnitude, double sign) {
+    return __builtin_copysign(magnitude, sign);
+}
+
+// 32-bit words to doubles through signed conversions (cvtsi2sd): the compiler converts
+// unsigned and 64-bit integers with x87 instructions on 32-bit targets.
+inline double WordToDouble(uint32_t word) {
+    return double(int32_t(word >> 1)) * 2.0 + double(int32_t(word & 1));
+}
+// A 64-bit integer below 2^53, exactly.
+inline double Below2To53ToDouble(uint64_t value) {
+    return WordToDouble(uint32_t(value >> 32)) * 4294967296.0 + WordToDouble(uint32_t(value));
+}
+// 2^e for -1022 <= e <= 1023.
+inline double PowerOfTwo(int e) {
+    const uint64_t bits = uint64_t(uint32_t(e + 1023)) << 52;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// --- Arc tangent ---
+
+// atan(num / den) for 0 <= num <= den, den > 0 and finite, as high + low.
+Pair OctantArcTangent(double num, double den) {
+    const double t = num / den;
+    // Below 2^-27, t^3/3 lies under half a unit of t's last place.
+    if (t < 0x1p-27) return {t, 0.0};
+    // Products of the remainder below must neither overflow nor lose bits to underflow;
+    // scaling both by a power of two leaves t as it is.
+    if (den > 0x1p500) {
+        num *= 0x1p-600;
+        den *= 0x1p-600;
+    } else if (den < 0x1p-500) {
+        num *= 0x1p600;
+        den *= 0x1p600;
+    }
+    // What the division rounded off: num - t * den is exact in doubles.
+    const Pair p = TwoProduct(t, den);
+    const double tLow = ((num - p.high) - p.low) / den;
+    if (t < double(AtanFirstStep - 0.5) / AtanSteps) {
+        const double z = t * t;
+        return {t, tLow + t * z * Polynomial8(AtanTail, z)};
+    }
+    // atan(t) around the nearest step k/32: d = t - k/32 is exact.
+    const int k = int(t * AtanSteps + 0.5);
+    const double d = t - double(k) * (1.0 / AtanSteps);
+    const double* a = AtanStep[k - AtanFirstStep];
+    // a[2] + a[3] d + ... + a[9] d^7, in pairs so that the products overlap.
+    const double d2 = d * d, d4 = d2 * d2;
+    const double slope = ((a[2] + a[3] * d) + d2 * (a[4] + a[5] * d)) +
+                         d4 * ((a[6] + a[7] * d) + d2 * (a[8] + a[9] * d));
+    return {a[0], a[1] + tLow * a[2] + d * slope};
+}
+
+// --- Reduction of angles to [-pi/4, pi/4] ---
+
+struct Reduced {
+    int quadrant;  // the angle's multiple of pi/2 (only its last two bits are used)
+    Pair angle;    // what is left, |angle| <= pi/4 and a hair
+};
+
+// Angles 0 <= a < 2^22: a - n pi/2 with pi/2 in four pieces; the first three products are
+// exact and the differences are carried in pairs, so the angle keeps about 140 bits of
+// pi/2 however close a lies to a multiple of it.
+Reduced ReduceModerate(double a) {
+    const int n = int(a * TwoOverPi + 0.5);
+    const double fn = double(n);
+    const double head = a - fn * HalfPi1;  // exact: a and n * HalfPi1 lie within a factor 2
+    const Pair s1 = TwoSum(head, -fn * HalfPi2);
+    const Pair s2 = TwoSum(s1.high, -fn * HalfPi3);
+    const double rest = (s1.low + s2.low) - fn * HalfPi4;
+    return {n, TwoSum(s2.high, rest)};
+}
+
+// 32 bits of the multi-word number p (least significant word first) from bit position on.
+inline uint32_t BitsAt(const uint32_t* p, int position) {
+    const int word = position >> 5, offset = position & 31;
+    if (offset == 0) return p[word];
+    return (p[word] >> offset) | (p[word + 1] << (32 - offset));
+}
+
+// Angles 2^22 <= a < 2^1024: a * 2/pi taken modulo 4 in integers. With a = m * 2^e (m an
+// integer of 53 bits), the bits of 2/pi that would only add multiples of 4 are skipped and
+// m is multiplied by the next 256 bits; the bits of 2/pi beyond them change the fraction by
+// less than 2^-170.
+__attribute__((noinline, cold)) Reduced ReduceHuge(double a) {
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int e = int(bits >> 52) - 1075;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+
+    // Word j of 2/pi adds m * word * 2^(e - 32 j - 32): a multiple of 4 while that exponent
+    // is 2 or more.
+    const int first = e >= 34 ? (e - 34) / 32 + 1 : 0;
+    uint32_t window[8];
+    for (int i = 0; i < 8; ++i) window[i] = TwoOverPiBits[first + 7 - i];
+    uint32_t p[10] = {};
+    const uint32_t factor[2] = {uint32_t(m), uint32_t(m >> 32)};
+    for (int half = 0; half < 2; ++half) {
+        uint64_t carry = 0;
+        for (int i = 0; i < 8; ++i) {
+            const uint64_t sum = uint64_t(window[i]) * factor[half] + p[i + half] + carry;
+            p[i + half] = uint32_t(sum);
+            carry = sum >> 32;
+        }
+        p[8 + half] = uint32_t(carry);
+    }
+    // p * 2^-point is a * 2/pi modulo 4 (point lies between 223 and 286).
+    const int point = 256 + 32 * first - e;
+    int quadrant = int(BitsAt(p, point) & 3);
+    uint32_t f[4];  // the top 128 bits of the fraction, f[0] the highest
+    for (int i = 0; i < 4; ++i) f[i] = BitsAt(p, point - 32 * (i + 1));
+    bool negative = false;
+    if (f[0] & 0x80000000u) {
+        // A fraction of one half or more: the next quadrant, less its complement.
+        ++quadrant;
+        negative = true;
+        uint64_t borrow = 1;
+        for (int i = 3; i >= 0; --i) {
+            const uint64_t value = uint64_t(uint32_t(~f[i])) + borrow;
+            f[i] = uint32_t(value);
+            borrow = value >> 32;
+        }
+    }
+    // Shift the leading one to the top; the fraction is f * 2^(-128 - shift).
+    int shift = 0;
+    while (shift < 128 && f[0] == 0) {
+        f[0] = f[1];
+        f[1] = f[2];
+        f[2] = f[3];
+        f[3] = 0;
+        shift += 32;
+    }
+    if (shift == 128) return {quadrant, {0.0, 0.0}};
+    const int lead = __builtin_clz(f[0]);
+    if (lead != 0) {
+        for (int i = 0; i < 3; ++i) f[i] = (f[i] << lead) | (f[i + 1] >> (32 - lead));
+        f[3] <<= lead;
+        shift += lead;
+    }
+    // The top 53 bits and the next 53, each exactly a double.
+    const uint64_t top = (uint64_t(f[0]) << 21) | (f[1] >> 11);
+    const uint64_t next = ((uint64_t(f[1] & 0x7FF) << 42) | (uint64_t(f[2]) << 10) | (f[3] >> 22));
+    const double fractionHigh = Below2To53ToDouble(top) * PowerOfTwo(-53 - shift);
+    const double fractionLow = Below2To53ToDouble(next) * PowerOfTwo(-106 - shift);
+    // Times pi/2.
+    const Pair product = TwoProduct(fractionHigh, HalfPiHigh);
+    const double low = product.low + (fractionHigh * HalfPiLow + fractionLow * HalfPiHigh);
+    Pair angle = QuickTwoSum(product.high, low);
+    if (negative) angle = {-angle.high, -angle.low};
+    return {quadrant, angle};
+}
+
+double ArcTangent2Value(double y, double x) {
+    if (x != x || y != y) return x + y;
+    const double ax = Abs(x), ay = Abs(y);
+    const bool xNegative = __builtin_signbit(x);
+    if (ay == 0.0) return WithSignOf(xNegative ? PiHigh : 0.0, y);
+    if (ax == 0.0) return WithSignOf(HalfPiHigh, y);
+    if (ax == Infinity || ay == Infinity) {
+        double angle;
+        if (ax == ay)
+            angle = xNegative ? ThreeQuarterPi : QuarterPi;
+        else if (ay == Infinity)
+            angle = HalfPiHigh;
+        else
+            angle = xNegative ? PiHigh : 0.0;
+        return WithSignOf(angle, y);
+    }
+    const bool steep = ay > ax;
+    const Pair octant = steep ? OctantArcTangent(ax, ay) : OctantArcTangent(ay, ax);
+    if (!steep && !xNegative) return WithSignOf(octant.high + octant.low, y);
+    // pi - atan, pi/2 - atan or pi/2 + atan, with the constant as a pair too.
+    const Pair base = steep ? Pair{HalfPiHigh, HalfPiLow} : Pair{PiHigh, PiLow};
+    const bool adds = steep && xNegative;
+    const double high = adds ? octant.high : -octant.high;
+    const double low = adds ? octant.low : -octant.low;
+    const Pair sum = QuickTwoSum(base.high, high);
+    return WithSignOf(sum.high + (sum.low + (base.low + low)), y);
+}
+
+// --- Remainder ---
+
+// x - n * multiple as head - tail (both exact), for an integer n exact in a double, with x
+// and n * multiple within a factor 2 of each other (or n 0): the product as a pair, its
+// high part subtracted exactly (Sterbenz's lemma). head - tail rounds to the exact
+// difference whenever that is a double, as every remainder is.
+inline Pair Less(double x, double n, double multiple) {
+    const Pair p = TwoProduct(n, multiple);
+    return {x - p.high, p.low};
+}
+
+// The binary exponent of a normal double.
+inline int ExponentOf(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return int((bits >> 52) & 0x7FF) - 1023;
+}
+
+double RemainderValue(double x, double step) {
+    // Long division while x lies more than 2^30 steps from 0: each round takes the integer
+    // part of x / (step * 2^k), k >= 1, so the parity of the final quotient is the last
+    // round's, and leaves |x| below step * 2^k.
+    while (Abs(x) > step * 0x1p30) {
+        const double chunk = step * PowerOfTwo(ExponentOf(x) - ExponentOf(step) - 29);
+        const Pair rest = Less(x, double(int32_t(x / chunk)), chunk);  // quotient below 2^31
+        x = rest.high - rest.low;
+    }
+    // The nearest multiple of step: the quotient rounded, then one up or down when the
+    // division's rounding left it beyond a half (or on a half beside an odd n). The
+    // comparisons with a half are exact: head - half is exact wherever it decides.
+    const double q = x / step;
+    double n = double(int32_t(q + WithSignOf(0.5, q)));
+    Pair rest = Less(x, n, step);
+    const double half = 0.5 * step;
+    const bool odd = (int32_t(n) & 1) != 0;
+    const double aboveHalf = rest.high - half, belowMinusHalf = rest.high + half;
+    if (aboveHalf > rest.low || (aboveHalf == rest.low && odd)) {
+        n += 1.0;
+        rest = Less(x, n, step);
+    } else if (belowMinusHalf < rest.low || (belowMinusHalf == rest.low && odd)) {
+        n -= 1.0;
+        rest = Less(x, n, step);
+    }
+    return rest.high - rest.low;
+}
+
+}  // namespace
+
+void StoreRemainder(double x, double step, double* rest) { *rest = RemainderValue(x, step); }
+
+void StoreArcTangent2(double y, double x, double* angle) { *angle = ArcTangent2Value(y, x); }
+
+namespace {
+
+__attribute__((always_inline)) inline SineCosine SineAndCosineOf(double angle) {
+    const double a = Abs(angle);
+    if (!(a < Infinity)) {
+        const double nan = angle - angle;
+        return {nan, nan};
+    }
+    // Below 2^-27 the next terms lie under half a unit of the last place.
+    if (a < 0x1p-27) return {angle, 1.0};
+    const Reduced reduced = a < 0x1p22 ? ReduceModerate(a) : ReduceHuge(a);
+    const double h = reduced.angle.high, l = reduced.angle.low;
+
+    // sin(h + l) = sin h + l cos h and cos(h + l) = cos h - l sin h, to the last bit.
+    const Pair square = TwoProduct(h, h);
+    const double z = square.high;
+    const double sine = h + ((l - 0.5 * z * l) + h * z * Polynomial7(SineTail, z));
+    // 1 - z/2 exactly as a pair: the rounding of that difference would cost a quarter unit.
+    const Pair one = QuickTwoSum(1.0, -0.5 * z);
+    const double cosine =
+        one.high + ((one.low - (0.5 * square.low + h * l)) + z * z * Polynomial7(CosineTail, z));
+
+    // By quadrant: (sin, cos), (cos, -sin), (-sin, -cos), (-cos, sin); the sine's sign also
+    // follows the angle's. Chosen by index rather than by branch: the band's directions
+    // change from segment to segment.
+    static constexpr double Sign[2] = {1.0, -1.0};
+    const double values[2] = {sine, cosine};
+    const unsigned q = unsigned(reduced.quadrant);
+    const unsigned negative = angle < 0.0 ? 1u : 0u;
+    return {values[q & 1] * Sign[((q >> 1) ^ negative) & 1],
+            values[(q & 1) ^ 1] * Sign[((q + 1) >> 1) & 1]};
+}
+
+}  // namespace
+
+SineCosine SineAndCosine(double angle) { return SineAndCosineOf(angle); }
+
+void SineAndCosineOfTwo(double first, double second, SineCosine* results) {
+    // One body for both: their instructions interleave.
+    results[0] = SineAndCosineOf(first);
+    results[1] = SineAndCosineOf(second);
+}
