@@ -1,7 +1,6 @@
 #include "camera_plugin/startup/settings_description.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -18,6 +17,10 @@ std::string Lower(std::string_view text) {
     for (char& c : lower) c = LowerAscii(c);
     return lower;
 }
+
+// ASCII only, without the C runtime's locale tables (nothing more to import).
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f'); }
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
@@ -148,9 +151,7 @@ bool WalkKeyHasDigits(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    auto hex = [&](size_t at) {
-        return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
-    };
+    auto hex = [&](size_t at) { return at < text.size() && IsHexDigit(text[at]); };
     if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         hex(i + 2))
         return true;
@@ -340,7 +341,7 @@ struct Describer {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
         if (rest.empty()) return;
         std::string hint;
-        if (!whole && rest.size() > 1 && rest[0] == ',' && std::isdigit(static_cast<unsigned char>(rest[1])))
+        if (!whole && rest.size() > 1 && rest[0] == ',' && IsDigit(rest[1]))
             hint = "; write a decimal point: " + std::string(entry.value.substr(0, used)) + "." +
                    std::string(rest.substr(1));
         // "0x61": the same hexadecimal reading as keyWalk's, after two characters.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <regex>
 
 #include "tests/report/report_test_support.h"
@@ -54,6 +56,34 @@ std::string LineMatching(const std::vector<std::string>& lines, const std::strin
     for (const std::string& line : lines) all += line + "\n";
     ADD_FAILURE() << "no line matches /" << pattern << "/ in:\n" << all;
     return {};
+}
+
+// What a load wrote into the host, with each CALL or JMP into the plug-in given by its offset
+// into the plug-in's image: Wine may map the plug-in at another address at each load.
+std::map<uint32_t, std::string> WrittenCode(const ByteMap& changed, HMODULE plugin) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(plugin);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+        reinterpret_cast<const uint8_t*>(plugin) + dos->e_lfanew);
+    const uint32_t base = uint32_t(uintptr_t(plugin)), size = nt->OptionalHeader.SizeOfImage;
+    std::map<uint32_t, std::string> code;
+    for (auto at = changed.begin(); at != changed.end(); ++at) {
+        const uint32_t address = at->first;
+        if (at->second == 0xE8 || at->second == 0xE9) {
+            const std::vector<uint8_t> bytes = ReadBytes(address, 5);
+            uint32_t displacement;
+            std::memcpy(&displacement, &bytes[1], 4);
+            const uint32_t target = address + 5 + displacement;
+            if (target - base < size) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%02X -> plug-in+0x%X", at->second, target - base);
+                code[address] = text;
+                while (std::next(at) != changed.end() && std::next(at)->first < address + 5) ++at;
+                continue;
+            }
+        }
+        code[address] = std::to_string(at->second);
+    }
+    return code;
 }
 
 TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) {
@@ -280,7 +310,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
     // What a start with a report writes into the game.
     const HostSnapshot clean = SnapshotHost();
     LoadPlugin(FullIni);
-    const ByteMap withReport = ChangedBytes(clean);
+    const std::map<uint32_t, std::string> withReport = WrittenCode(ChangedBytes(clean), plugin->module());
     plugin.reset();
 
     struct Case {
@@ -304,7 +334,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
         ResetSeam();
         const HostSnapshot start = SnapshotHost();
         plugin = LoadCameraPlugin(FullIni, {"", c.obstruct});
-        EXPECT_EQ(ChangedBytes(start), withReport);
+        EXPECT_EQ(WrittenCode(ChangedBytes(start), plugin->module()), withReport);
         EXPECT_TRUE(Seam().messageBoxes.empty());
         const std::optional<std::string> report = ReadFileBytes(plugin->reportPath());
         EXPECT_TRUE(!report || report->empty()) << *report;
@@ -326,7 +356,7 @@ TEST_F(CameraReportTest, APathLongerThanWindowsGivesWritesNoReportAndShowsNothin
 TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     const HostSnapshot clean = SnapshotHost();
     LoadPlugin(FullIni);
-    const ByteMap withReport = ChangedBytes(clean);
+    const std::map<uint32_t, std::string> withReport = WrittenCode(ChangedBytes(clean), plugin->module());
     plugin.reset();
     FillHostCodeWithPattern();
     PoseAsCameraBuild10();
@@ -336,7 +366,7 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     const HostSnapshot start = SnapshotHost();
     LoadPlugin("bStartupReport = 0\n" + FullIni);
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
-    EXPECT_EQ(ChangedBytes(start), withReport);
+    EXPECT_EQ(WrittenCode(ChangedBytes(start), plugin->module()), withReport);
     HostFrame();
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
     EXPECT_TRUE(Seam().fileOpens.empty());
