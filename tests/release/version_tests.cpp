@@ -73,4 +73,70 @@ TEST(InspectorForWindows, AcceptsTheShippedIni) {
     EXPECT_EQ(status, 0u);
 }
 
+// A game folder as a player unpacks the zip into it: kelvora-ini.exe beside scripts\ with
+// the plug-in and the shipped ini.
+class InspectorInAGameFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char temporary[MAX_PATH];
+        GetTempPathA(MAX_PATH, temporary);
+        folder = std::string(temporary) + "kelvora_game_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryA((folder + "scripts").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(sim::DistPath("kelvora-ini.exe").c_str(), (folder + "kelvora-ini.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(sim::DistPath("iii_kelvora.ini").c_str(),
+                              (folder + "scripts\\iii_kelvora.ini").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(sim::DistPath("iii_kelvora.asi").c_str(),
+                              (folder + "scripts\\iii_kelvora.asi").c_str(), FALSE));
+    }
+    void TearDown() override {
+        for (const char* file : {"kelvora-ini.exe", "scripts\\iii_kelvora.ini", "scripts\\iii_kelvora.asi"})
+            DeleteFileA((folder + file).c_str());
+        RemoveDirectoryA((folder + "scripts").c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    // Started from elsewhere: the search is beside the program, not in the working folder.
+    std::string Command() const { return "\"" + folder + "kelvora-ini.exe\""; }
+
+    std::string folder;
+};
+
+// Started from a shell with its output in a pipe: it finds the ini beside it through the
+// Windows calls, says so, and ends without waiting.
+TEST_F(InspectorInAGameFolder, WithoutAFileItInspectsTheIniBesideItAndEndsAtOnce) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string command = Command();
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &process));
+    CloseHandle(write);
+    std::string output;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
+        output.append(buffer, count);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD status = 99;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(read);
+    EXPECT_EQ(status, 0u) << output;
+    EXPECT_EQ(output.rfind("inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; "
+                           "iii_kelvora.asi is in the same folder, so this is the file the "
+                           "plug-in reads\r\nactive: bEnable is on", 0),
+              0u)
+        << output;
+    EXPECT_EQ(output.find("Press Enter"), std::string::npos);
+}
+
 }  // namespace
