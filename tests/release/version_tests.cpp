@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/report/report_test_support.h"
 #include "tests/sim/plugin_loader.h"
 
 namespace {
@@ -104,32 +105,9 @@ protected:
 // Started from a shell with its output in a pipe: it finds the ini beside it through the
 // Windows calls, says so, and ends without waiting.
 TEST_F(InspectorInAGameFolder, WithoutAFileItInspectsTheIniBesideItAndEndsAtOnce) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    ASSERT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = Command();
-    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &process));
-    CloseHandle(write);
-    std::string output;
-    char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
-        output.append(buffer, count);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD status = 99;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    CloseHandle(read);
+    const sim::report::ProgramRun run = sim::report::RunProgram(Command());
+    const std::string& output = run.output;
+    const unsigned long status = run.status;
     EXPECT_EQ(status, 0u) << output;
     EXPECT_EQ(output.rfind("inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; "
                            "iii_kelvora.asi is in the same folder, so this is the file the "

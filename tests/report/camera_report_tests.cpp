@@ -375,30 +375,8 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
 
 // Runs the built settings inspector on a file and returns the lines it printed.
 std::vector<std::string> InspectorOutput(const std::string& iniPath) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"";
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &process));
-    CloseHandle(write);
-    std::string output;
-    char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
-        output.append(buffer, count);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(read);
+    const std::string output =
+        RunProgram("\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"").output;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < output.size()) {
