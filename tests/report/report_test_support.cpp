@@ -28,13 +28,27 @@ ProgramRun RunProgram(const std::string& command) {
                                         nullptr, &startup, &process);
     EXPECT_TRUE(started) << command;
     CloseHandle(write);
+    // Read until the program has ended and the pipe is empty, not until the pipe closes: a
+    // process Wine starts meanwhile may inherit the pipe and keep it open (seen under
+    // qemu-i386 emulation).
     char buffer[4096];
     DWORD count = 0;
-    while (started && ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
-        run.output.append(buffer, count);
+    bool ended = false;
+    const DWORD begin = GetTickCount();
+    while (started) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr)) break;  // closed
+        if (available > 0) {
+            if (!ReadFile(read, buffer, sizeof buffer, &count, nullptr) || count == 0) break;
+            run.output.append(buffer, count);
+            continue;
+        }
+        if (ended || GetTickCount() - begin > 120000) break;
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    }
     CloseHandle(read);
     if (!started) return run;
-    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
         DWORD status = 99;
         GetExitCodeProcess(process.hProcess, &status);
         run.status = status;
