@@ -1,22 +1,59 @@
 cmake_minimum_required(VERSION 3.20)
-# Writes the player guide with its version line and packs the player's zip: the plug-ins
-# and the ini in scripts/, the guide and the settings inspector beside it.
+# Writes the player's text files into dist/ (the guide with its version line, CHANGES.txt
+# from the changelog, LICENSE.txt, the shipped ini), all with Windows line ends, and packs the player's zip:
+# the plug-ins and the ini in scripts/, the rest beside it. Every file in the zip carries
+# the release date of this version from the changelog, so that the same sources give the
+# same zip.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
+
+# The release date: the changelog's line "VERSION (YYYY-MM-DD)".
+file(STRINGS ${CHANGELOG} headings REGEX "^[0-9]+\\.[0-9]+\\.[0-9]+ \\(")
+set(release_date "")
+foreach(heading IN LISTS headings)
+  if(heading MATCHES "^([0-9.]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$"
+     AND CMAKE_MATCH_1 STREQUAL VERSION)
+    set(release_date ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+if(release_date STREQUAL "")
+  message(FATAL_ERROR "${CHANGELOG} has no line \"${VERSION} (YYYY-MM-DD)\" for the version "
+                      "CMakeLists.txt sets: add the changes of this version and its date")
+endif()
+
 file(READ ${GUIDE_SOURCE} guide)
 string(REPLACE "@VERSION@" "${VERSION}" guide "${guide}")
-file(WRITE ${GUIDE} "${guide}")
+write_windows_text("${guide}" ${DIST}/kelvora-guide.txt)
 
+# CHANGES.txt: the changelog from its first version on, under a heading of its own.
+file(READ ${CHANGELOG} changelog)
+string(FIND "${changelog}" "\n${VERSION} (" first)
+string(SUBSTRING "${changelog}" ${first} -1 changelog)
+write_windows_text("kelvora ${VERSION}, released ${release_date}: changes\n${changelog}"
+                   ${DIST}/CHANGES.txt)
+file(READ ${INI_SOURCE} ini)
+write_windows_text("${ini}" ${DIST}/iii_kelvora.ini)
+file(READ ${LICENSE} licence)
+write_windows_text("${licence}" ${DIST}/LICENSE.txt)
+
+set(top_files kelvora-guide.txt kelvora-ini.exe CHANGES.txt LICENSE.txt)
+set(script_files iii_kelvora.asi iii_kelvora.ini gps.asi)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/scripts)
-foreach(name iii_kelvora.asi iii_kelvora.ini gps.asi)
-  file(COPY ${DIST}/${name} DESTINATION ${STAGE}/scripts)
+# Fixed permissions: the zip does not depend on the builder's umask.
+set(mode FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+foreach(name IN LISTS script_files)
+  file(COPY ${DIST}/${name} DESTINATION ${STAGE}/scripts ${mode})
 endforeach()
-file(COPY ${GUIDE} ${DIST}/kelvora-ini.exe DESTINATION ${STAGE})
-get_filename_component(guide_name ${GUIDE} NAME)
+foreach(name IN LISTS top_files)
+  file(COPY ${DIST}/${name} DESTINATION ${STAGE} ${mode})
+endforeach()
+list(TRANSFORM script_files PREPEND scripts/)
 file(REMOVE ${ZIP})
+# DOS times in a zip are local times: packed in UTC, the entries read the same everywhere.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip --mtime=2000-01-01
-          scripts/iii_kelvora.asi scripts/iii_kelvora.ini scripts/gps.asi ${guide_name}
-          kelvora-ini.exe
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
+          ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip "--mtime=${release_date} 12:00:00 UTC"
+          ${script_files} ${top_files}
   WORKING_DIRECTORY ${STAGE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

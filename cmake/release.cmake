@@ -12,23 +12,28 @@ function(add_version_resource target description original_filename file_type)
 endfunction()
 
 # dist/kelvora-<version>.zip, laid out as a player unpacks it into the game folder:
-# scripts/iii_kelvora.asi, scripts/iii_kelvora.ini, scripts/gps.asi, the player guide and
-# the settings inspector kelvora-ini.exe.
+# scripts/iii_kelvora.asi, scripts/iii_kelvora.ini, scripts/gps.asi, and beside them the
+# player guide, the settings inspector kelvora-ini.exe, CHANGES.txt and LICENSE.txt.
 set(PACKAGE_NAME kelvora-${PROJECT_VERSION})
 set(PACKAGE_ZIP ${DIST_DIR}/${PACKAGE_NAME}.zip)
-set(PLAYER_GUIDE ${DIST_DIR}/kelvora-guide.txt)
+set(PACKAGE_TEXT_FILES ${DIST_DIR}/kelvora-guide.txt ${DIST_DIR}/CHANGES.txt
+    ${DIST_DIR}/LICENSE.txt)
 add_custom_command(
-  OUTPUT ${PACKAGE_ZIP} ${PLAYER_GUIDE}
+  OUTPUT ${PACKAGE_ZIP} ${PACKAGE_TEXT_FILES}
   COMMAND ${CMAKE_COMMAND}
           -DVERSION=${PROJECT_VERSION}
           -DGUIDE_SOURCE=${PROJECT_SOURCE_DIR}/docs/player-guide.txt
-          -DGUIDE=${PLAYER_GUIDE}
+          -DCHANGELOG=${PROJECT_SOURCE_DIR}/docs/changelog.txt
+          -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+          -DINI_SOURCE=${PROJECT_SOURCE_DIR}/camera_plugin/iii_kelvora.ini
           -DDIST=${DIST_DIR}
           -DSTAGE=${CMAKE_BINARY_DIR}/package
           -DZIP=${PACKAGE_ZIP}
           -P ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
   DEPENDS iii_kelvora gps kelvora-ini ${PROJECT_SOURCE_DIR}/docs/player-guide.txt
+          ${PROJECT_SOURCE_DIR}/docs/changelog.txt ${PROJECT_SOURCE_DIR}/LICENSE
           ${PROJECT_SOURCE_DIR}/camera_plugin/iii_kelvora.ini
           ${PROJECT_SOURCE_DIR}/cmake/make_package.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
   COMMENT "Packing ${PACKAGE_NAME}.zip")
-add_custom_target(player_package ALL DEPENDS ${PACKAGE_ZIP} ${PLAYER_GUIDE})
+add_custom_target(player_package ALL DEPENDS ${PACKAGE_ZIP} ${PACKAGE_TEXT_FILES})

@@ -1,9 +1,14 @@
 #include "camera_plugin/startup/settings_description.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* EnableKey = "bEnable";
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -13,19 +18,32 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<size_t> row(b.size() + 1);
+// ASCII only, without the C runtime's locale tables (nothing more to import).
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f'); }
+
+bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+// Edits between two texts, counted up to limit (any larger count is given as limit).
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
+    constexpr size_t Longest = 64;
+    if (b.size() >= Longest) return limit;
+    size_t row[Longest + 1];
     for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         size_t diagonal = row[0];
         row[0] = i;
+        size_t smallest = row[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                               diagonal + (LowerAscii(a[i - 1]) != LowerAscii(b[j - 1]))});
             diagonal = above;
+            smallest = std::min(smallest, row[j]);
         }
+        if (smallest >= limit) return limit;
     }
-    return row[b.size()];
+    return std::min(row[b.size()], limit);
 }
 
 // The index of a key the plug-in reads, or -1.
@@ -36,12 +54,16 @@ int KnownKeyIndex(std::string_view key) {
 }
 
 // The known key a mistyped one most likely meant, or null.
+// Letters compared without regard to case.
 const SettingKey* LikelyKey(std::string_view key) {
-    const std::string lower = Lower(key);
     const SettingKey* best = nullptr;
     size_t bestDistance = 4;
     for (const SettingKey& known : SettingKeys) {
-        const size_t distance = EditDistance(lower, Lower(known.key));
+        // The distance is at least the difference in length.
+        const size_t length = std::string_view(known.key).size();
+        if (std::max(length, key.size()) - std::min(length, key.size()) >= bestDistance)
+            continue;
+        const size_t distance = EditDistance(key, known.key, bestDistance);
         if (distance < bestDistance) {
             best = &known;
             bestDistance = distance;
@@ -50,9 +72,25 @@ const SettingKey* LikelyKey(std::string_view key) {
     return best;
 }
 
+// The key without the CR and NUL bytes it holds.
+std::string WithoutControlBytes(std::string_view key) {
+    std::string plain;
+    for (char c : key)
+        if (c != '\r' && c != '\0') plain += c;
+    return plain;
+}
+
+// A CR or a NUL, whichever the text holds, named for a player.
+const char* ControlByteName(std::string_view text) {
+    return Holds(text, '\r') ? "a CR (carriage return)" : "a NUL byte (a zero byte)";
+}
+
+// Text as a warning shows it: bytes outside printable ASCII as \xNN, long texts cut short.
 std::string Printable(std::string_view text) {
+    constexpr size_t Longest = 48;
     std::string shown;
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size() && i < Longest; ++i) {
+        const unsigned char c = text[i];
         if (c >= 0x20 && c < 0x7F) {
             shown += char(c);
         } else {
@@ -61,7 +99,27 @@ std::string Printable(std::string_view text) {
             shown += escaped;
         }
     }
+    if (text.size() > Longest) shown += "...";
     return shown;
+}
+
+// 1999998 -> "1,999,998".
+std::string Grouped(uint64_t number) {
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
+}
+
+std::string Degrees(double radians) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", radians * 180.0 / 3.141592653589793);
+    return text;
+}
+
+std::string Number(float number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(number));
+    return text;
 }
 
 bool LooksFalse(std::string_view value) {
@@ -76,55 +134,242 @@ bool LooksFalse(std::string_view value) {
            value.find_first_not_of("+-0.eE") == std::string::npos;
 }
 
+// The values a player would take for on or off.
+bool PlainOnOff(std::string_view value) {
+    const std::string lower = Lower(value);
+    for (const char* plain : {"0", "1", "true", "false", "yes", "no", "on", "off"})
+        if (lower == plain) return true;
+    return false;
+}
+
+// True when the "%X" reading after keyWalk's first two characters finds a digit: white
+// space, a sign and a 0x prefix may come first.
+bool WalkKeyHasDigits(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.size() <= 2) return false;
+    text.remove_prefix(2);
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    auto hex = [&](size_t at) { return at < text.size() && IsHexDigit(text[at]); };
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        hex(i + 2))
+        return true;
+    return hex(i);
+}
+
+// The right stick at full tilt reads 128. One frame turns the follow and vehicle cameras by
+// reading x 0.5 x (field of view x 0.0125) x sensitivity / 1280, the aiming camera by
+// reading x sensitivity / 1280, in radians.
+constexpr double FullStick = 128.0;
+double AimingTurn(double sensitivity) { return FullStick * sensitivity / 1280.0; }
+double FollowingTurn(double sensitivity, double fieldOfView) {
+    return FullStick * 0.5 * (fieldOfView * 0.0125) * sensitivity / 1280.0;
+}
+
+// Where a line ends in the text the parser reads, and what it holds.
+struct TextLine {
+    int number;
+    std::string_view text;  // without its line feed
+};
+
+// Calls visit for each line of the text as the parser splits it.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    int number = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t lineFeed = text.find('\n', start);
+        const size_t end = lineFeed == std::string_view::npos ? text.size() : lineFeed;
+        visit(TextLine{++number, text.substr(start, end - start)});
+        start = end + 1;
+    }
+}
+
+int LineOf(std::string_view text, size_t at) {
+    return int(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+}
+
+// A file saved as UTF-16: a UTF-16 byte-order mark, or ASCII text with a zero byte beside
+// nearly every character.
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') ||
+                             (text[0] == '\xFE' && text[1] == '\xFF')))
+        return true;
+    const size_t sample = std::min<size_t>(text.size(), 4096) & ~size_t(1);
+    if (sample < 4) return false;
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < sample; i += 2) {
+        evenZeros += text[i] == '\0';
+        oddZeros += text[i + 1] == '\0';
+    }
+    return std::max(evenZeros, oddZeros) * 10 >= (sample / 2) * 4;
+}
+
+std::string MissingFileText() {
+    return "there is no iii_kelvora.ini: the plug-in would run with every feature off. The "
+           "file belongs in the folder of iii_kelvora.asi (normally scripts\\ in the game "
+           "folder, where the zip puts both)";
+}
+
+std::string EmptyFileText() {
+    return "the file holds no settings (it is empty, or holds only comments): the plug-in "
+           "would run with every feature off";
+}
+
 struct Describer {
     SettingsDescription description;
+    bool crOnlyLines = false;  // the whole file is one line: CR-only line ends
+    bool emptyFile = false;    // no line the plug-in reads: said once for the whole file
 
     void Warn(int line, std::string text) {
         description.warnings.push_back({line, std::move(text)});
     }
+    void Note(int line, std::string text) { description.notes.push_back({line, std::move(text)}); }
+
+    // What happens to the file as a whole: its encoding, its line ends, bytes that are not
+    // text, a Ctrl-Z before the end, a length beyond what the plug-in reads. False when the
+    // plug-in can read nothing of it.
+    bool WholeFile(std::string_view text, uint64_t fileBytes) {
+        if (LooksLikeUtf16(text)) {
+            Warn(0, "the file is saved as UTF-16 (Notepad calls it \"Unicode\"), which the "
+                    "plug-in cannot read: it finds none of its settings. Open the file in "
+                    "Notepad, choose File > Save As, set Encoding to \"ANSI\" and save");
+            return false;
+        }
+        const std::string_view kept = text.substr(0, SettingsTextKept(text));
+        const size_t ctrlZ = kept.find('\x1A');
+        const std::string_view parsed = kept.substr(0, ctrlZ);
+        if (ctrlZ != std::string_view::npos) {
+            const std::string_view rest = text.substr(ctrlZ + 1);
+            if (rest.find_first_not_of(" \t\r\n\x1A") != std::string_view::npos)
+                Warn(LineOf(text, ctrlZ),
+                     "a Ctrl-Z byte (0x1A) ends the file for the plug-in: it ignores the rest "
+                     "of this line and everything after it, " +
+                         Grouped(fileBytes - ctrlZ - 1) + " bytes");
+        }
+        std::string_view trimmed = parsed;
+        while (!trimmed.empty() && (trimmed.back() == '\r' || trimmed.back() == ' ' ||
+                                    trimmed.back() == '\t'))
+            trimmed.remove_suffix(1);
+        if (!Holds(parsed, '\n') && Holds(trimmed, '\r')) {
+            crOnlyLines = true;
+            Warn(1, "the lines of this file end in a CR only (old Mac line ends), so the "
+                    "plug-in reads the whole file as one line: only the first key counts, "
+                    "with all the rest as its value. Save the file with Windows line ends "
+                    "(CR LF)");
+        }
+        if (text.size() > SettingsFileByteLimit) ByteLimit(text, fileBytes);
+        return true;
+    }
+
+    // A NUL in a comment: the plug-in skips it, but the file is not plain text. NULs in keys
+    // and values get warnings of their own.
+    void NulBytes(std::string_view parsed, const SettingsFile& file, size_t parsedEntries) {
+        size_t entry = 0;
+        ForEachLine(parsed, [&](const TextLine& line) {
+            while (entry < parsedEntries && file.entries[entry].lineNumber < line.number) ++entry;
+            if (!Holds(line.text, '\0')) return;
+            if (entry < parsedEntries && file.entries[entry].lineNumber == line.number &&
+                (Holds(file.entries[entry].key, '\0') || Holds(file.entries[entry].value, '\0')))
+                return;
+            Warn(line.number, "a NUL byte (a zero byte) stands in this line, which a text file "
+                              "does not have: save the file as plain text");
+        });
+    }
 
     void WalkKey(const SettingsEntry& entry, const std::string& keyWalk, std::string& note) {
         const int32_t code = WalkKeyCode(keyWalk);
-        if (entry.missing || keyWalk.empty()) {
+        const std::string shown = "keyWalk \"" + Printable(keyWalk) + "\"";
+        if (entry.missing) return;
+        if (keyWalk.empty()) {
             note = "no walk key: keyWalk is empty";
             return;
         }
+        // A decimal key code: the first two digits are skipped, the rest read as hexadecimal.
+        std::string decimalHint;
+        if (keyWalk.find_first_not_of("0123456789") == std::string::npos && keyWalk.size() < 10) {
+            int32_t meant = 0;
+            for (char digit : keyWalk) meant = meant * 10 + (digit - '0');
+            const std::string name = VirtualKeyName(meant);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%X", uint32_t(meant));
+            decimalHint = name.empty() ? std::string()
+                                       : "; for the key with the decimal code " + keyWalk +
+                                             " (" + name + "), write " + hex;
+            if (keyWalk.size() > 2) {
+                std::snprintf(hex, sizeof hex, "0x%X", uint32_t(code));
+                const std::string read = VirtualKeyName(code);
+                Warn(entry.lineNumber,
+                     shown + " looks like a decimal key code, but the plug-in skips the first "
+                             "two characters and reads the rest as hexadecimal: " +
+                         (code == 0 ? std::string("code 0: no walk key")
+                                    : std::string(hex) + (read.empty() ? "" : " (" + read + ")")) +
+                         decimalHint);
+                return;
+            }
+        }
         if (keyWalk.size() <= 2) {
-            Warn(entry.lineNumber, "keyWalk \"" + Printable(keyWalk) +
-                                       "\" is too short: the plug-in skips the first two "
-                                       "characters, so write the code as 0x12; no walk key "
-                                       "will be installed");
+            Warn(entry.lineNumber, shown + " is too short: the plug-in skips the first two "
+                                           "characters, so write the code as 0x12; no walk key "
+                                           "will be installed" + decimalHint);
+            return;
+        }
+        if (code == 0 && WalkKeyHasDigits(keyWalk)) {
+            Warn(entry.lineNumber, shown + " reads as code 0: no walk key (leave keyWalk empty "
+                                           "for none, or give a key's code such as 0x12 for Alt)");
             return;
         }
         if (code == 0) {
-            Warn(entry.lineNumber, "keyWalk \"" + Printable(keyWalk) +
-                                       "\" has no hexadecimal key code after its first two "
-                                       "characters; no walk key will be installed");
+            Warn(entry.lineNumber, shown + " has no hexadecimal key code after its first two "
+                                           "characters; no walk key will be installed");
             return;
         }
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%X", uint32_t(code));
         const std::string name = VirtualKeyName(code);
         if (name.empty()) {
-            Warn(entry.lineNumber, "keyWalk \"" + Printable(keyWalk) + "\" decodes to " + hex +
-                                       ", which is not a key's code");
+            Warn(entry.lineNumber, shown + " decodes to " + hex + ", which is not a key's code");
             return;
         }
         note = std::string("walk key ") + hex + " (" + name + ")";
     }
 
+    // A number followed by more text: the plug-in reads the number and ignores the rest.
+    void PartNumber(const SettingsEntry& entry, const char* key, size_t used,
+                    const std::string& read, bool whole) {
+        std::string_view rest = entry.value.substr(used);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        if (rest.empty()) return;
+        std::string hint;
+        if (!whole && rest.size() > 1 && rest[0] == ',' && IsDigit(rest[1]))
+            hint = "; write a decimal point: " + std::string(entry.value.substr(0, used)) + "." +
+                   std::string(rest.substr(1));
+        // "0x61": the same hexadecimal reading as keyWalk's, after two characters.
+        const int32_t hexValue = WalkKeyCode("  0" + std::string(rest));
+        if (whole && read == "0" && (rest[0] == 'x' || rest[0] == 'X') && hexValue > 0)
+            hint = "; model numbers are decimal: 0" + std::string(rest) + " is " +
+                   std::to_string(hexValue);
+        Warn(entry.lineNumber, std::string(key) + " = \"" + Printable(entry.value) +
+                                   "\": the plug-in reads only the " +
+                                   (whole ? "whole number" : "number") + " at its start, " + read +
+                                   ", and ignores \"" + Printable(rest) + "\"" + hint);
+    }
+
     // fFOV: the plug-in replaces a missing, unreadable or unusable field of view by the
     // game's 70 degrees; with bDynamicFOV on it keeps one of 180 or more, which the follow
     // and vehicle cameras make 100 and the aiming camera replaces by 70.
-    void FieldOfView(const SettingsEntry& entry, bool dynamic, std::string& note) {
+    void FieldOfView(const SettingsEntry& entry, bool dynamic) {
         const std::string line = "fFOV = \"" + Printable(entry.value) + "\"";
         const std::string replaced = "; the plug-in uses the game's 70 degrees";
         float converted = 0.0f;
-        if (entry.missing)
-            note = "not given: the game's 70 degrees";
-        else if (!ExtractFloat(entry.value, converted))
+        size_t used = 0;
+        if (entry.missing) return;
+        if (!ExtractFloat(entry.value, converted, &used)) {
             Warn(entry.lineNumber, line + " is not a number" + replaced);
-        else if (!(converted > 0.0f))
+            return;
+        }
+        PartNumber(entry, "fFOV", used, Number(converted), false);
+        if (!(converted > 0.0f))
             Warn(entry.lineNumber, line + " is not above 0 degrees" + replaced);
         else if (!UsableFieldOfView(converted) && !dynamic)
             Warn(entry.lineNumber, line + " is not below 180 degrees and bDynamicFOV is off" +
@@ -135,22 +380,55 @@ struct Describer {
                                           "aiming camera the game's 70");
     }
 
-    // A right-stick sensitivity of 0 (also when missing or unreadable) leaves that stick axis
-    // without effect on the camera.
-    void StickSensitivity(const char* key, const SettingsEntry& entry, float number) {
+    // A right-stick sensitivity: missing or unreadable leaves that stick axis without effect;
+    // 0 written on purpose is a choice (mouse only); negative turns the other way; too large
+    // turns the camera round more than once in a frame.
+    void StickSensitivity(const char* key, const SettingsEntry& entry, float number,
+                          const SettingsRecord& record, std::string& note) {
         const std::string axis = std::string_view(key) == "fRightStickVerticalSensitivity"
                                      ? "up and down"
                                      : "left and right";
         const std::string effect = "the right stick does not turn the camera " + axis;
+        const std::string line = std::string(key) + " = \"" + Printable(entry.value) + "\"";
         float converted = 0.0f;
-        if (entry.missing)
-            Warn(0, std::string(key) + " is not given, so it is 0: " + effect);
-        else if (!ExtractFloat(entry.value, converted))
-            Warn(entry.lineNumber, std::string(key) + " = \"" + Printable(entry.value) +
-                                       "\" is not a number; the plug-in uses 0, so " + effect);
-        else if (number == 0.0f)
+        size_t used = 0;
+        if (entry.missing) {
+            if (!emptyFile) Warn(0, std::string(key) + " is not given, so it is 0: " + effect);
+            return;
+        }
+        if (!ExtractFloat(entry.value, converted, &used)) {
+            Warn(entry.lineNumber, line + " is not a number; the plug-in uses 0, so " + effect);
+            return;
+        }
+        PartNumber(entry, key, used, Number(number), false);
+        if (number == 0.0f) {
+            note = "0: " + effect + " (mouse only)";
+            return;
+        }
+        if (number < 0.0f)
+            Warn(entry.lineNumber, line + " is negative: the right stick turns the camera the "
+                                          "other way (inverted); keep it if that is what you "
+                                          "want");
+        const double fieldOfView = record.bDynamicFOV ? std::min(record.fFOV, 100.0f) : record.fFOV;
+        const double aiming = AimingTurn(std::fabs(double(number)));
+        const double following = FollowingTurn(std::fabs(double(number)), fieldOfView);
+        if (std::max(aiming, following) > 2.0 * 3.141592653589793)
             Warn(entry.lineNumber,
-                 std::string(key) + " = \"" + Printable(entry.value) + "\" is 0: " + effect);
+                 line + " turns the camera by more than a full turn in one frame at full stick: " +
+                     Degrees(aiming) + " degrees while aiming, " + Degrees(following) +
+                     " degrees in the follow and vehicle cameras (at a field of view of " +
+                     Number(float(fieldOfView)) + " degrees); useful values lie between about "
+                     "0.3 and 3");
+    }
+
+    // A value with a CR or NUL inside: the plug-in takes it as part of the value.
+    bool ControlBytesInValue(const SettingsEntry& entry, const char* key, const std::string& used) {
+        if (entry.missing || (!Holds(entry.value, '\r') && !Holds(entry.value, '\0'))) return false;
+        if (crOnlyLines && !Holds(entry.value, '\0')) return true;  // said for the whole file
+        Warn(entry.lineNumber, std::string("the value of ") + key + " holds " +
+                                   ControlByteName(entry.value) + " (\"" +
+                                   Printable(entry.value) + "\"); the plug-in uses " + used);
+        return true;
     }
 
     // Lines that are not keys the plug-in reads, and keys given more than once.
@@ -169,13 +447,26 @@ struct Describer {
                     firstOfKey[known] = &entry;
                 continue;
             }
-            const std::string_view bom = "\xEF\xBB\xBF";
-            if (std::string_view(entry.key).substr(0, bom.size()) == bom) {
-                Warn(entry.lineNumber,
-                     "the file starts with a byte-order mark, which becomes part of the key \"" +
-                         Printable(entry.key) +
-                         "\", so the plug-in never reads it; save the file without one (ANSI "
-                         "or UTF-8 without BOM)");
+            const std::string plainKey = WithoutControlBytes(entry.key);
+            if (entry.key.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
+                if (entry.key.size() == ByteOrderMark.size())
+                    Note(entry.lineNumber,
+                         "the file starts with a byte-order mark (it was saved as \"UTF-8 with "
+                         "BOM\"); no key is lost, as the first line holds none, but a key on "
+                         "the first line would be: save the file as \"ANSI\" or \"UTF-8\" "
+                         "without BOM");
+                else
+                    Warn(entry.lineNumber,
+                         "the file starts with a byte-order mark, which becomes part of the key "
+                         "\"" + Printable(entry.key) +
+                             "\", so the plug-in never reads it; save the file without one "
+                             "(ANSI or UTF-8 without BOM)");
+            } else if (plainKey != entry.key && KnownKeyIndex(plainKey) >= 0) {
+                Warn(entry.lineNumber, "the key \"" + Printable(entry.key) + "\" holds " +
+                                           ControlByteName(entry.key) + ", so it is not " +
+                                           plainKey + ": the plug-in ignores the line");
+            } else if (crOnlyLines && plainKey != entry.key) {
+                // Said for the whole file.
             } else if (entry.key.empty()) {
                 Warn(entry.lineNumber, "a line without a key is ignored");
             } else if (entry.key.front() == '[') {
@@ -196,16 +487,33 @@ struct Describer {
     // A file longer than the reader's limit: where the reading stops and how much is left.
     void ByteLimit(std::string_view text, uint64_t fileBytes) {
         const size_t kept = SettingsTextKept(text);
-        const int cutLine = int(std::count(text.begin(), text.begin() + kept, '\n')) + 1;
-        Warn(cutLine, "the file is " + std::to_string(fileBytes) +
-                          " bytes long, more than the plug-in reads (1 MiB, " +
-                          std::to_string(SettingsFileByteLimit) + " bytes): this line and all "
-                          "after it, " + std::to_string(fileBytes - kept) +
-                          " bytes, are ignored (a line cut by the limit is dropped whole)");
+        Warn(LineOf(text, kept), "the file is " + std::to_string(fileBytes) +
+                                     " bytes long, more than the plug-in reads (1 MiB, " +
+                                     std::to_string(SettingsFileByteLimit) +
+                                     " bytes): this line and all after it, " +
+                                     std::to_string(fileBytes - kept) +
+                                     " bytes, are ignored (a line cut by the limit is dropped "
+                                     "whole)");
+    }
+
+    // What a missing key gives, as the source column shows it.
+    static std::string MissingSource(const SettingKey& key) {
+        switch (key.kind) {
+            case SettingKind::Bool:
+                return std::string_view(key.key) == "bStartupReport" ? "not in file: on"
+                                                                     : "not in file: off";
+            case SettingKind::Float:
+                return std::string_view(key.key) == "fFOV" ? "not in file: 70" : "not in file: 0";
+            case SettingKind::Int:
+                return "not in file: 1";
+            case SettingKind::KeyText:
+                return "not in file: no walk key";
+        }
+        return "not in file";
     }
 
     // The settings record, field by field.
-    void Settings(SettingsFile& file, const SettingsRecord& record) {
+    void Settings(SettingsFile& file, const SettingsRecord& record, bool warnAboutValues) {
         for (const SettingKey& key : SettingKeys) {
             const SettingsEntry& entry = FindOrAddEntry(file, key.key);
             std::string value, note;
@@ -217,6 +525,7 @@ struct Describer {
                     const bool onWhenEmpty = std::string_view(key.key) == "bStartupReport";
                     value = (onWhenEmpty ? record.bStartupReport : hasValue && flag) ? "true"
                                                                                      : "false";
+                    if (!warnAboutValues || ControlBytesInValue(entry, key.key, value)) break;
                     if (!entry.missing && !hasValue)
                         Warn(entry.lineNumber,
                              key.key + std::string(onWhenEmpty ? " has no value and stays on"
@@ -225,39 +534,127 @@ struct Describer {
                         Warn(entry.lineNumber,
                              key.key + std::string(" = ") + Printable(entry.value) +
                                  " reads as TRUE: only 0, false, FALSE, no and NO are false");
+                    else if (hasValue && !PlainOnOff(entry.value))
+                        Warn(entry.lineNumber,
+                             key.key + std::string(" = ") + Printable(entry.value) +
+                                 " is not a plain on/off value (0 or 1, true or false, yes or "
+                                 "no, on or off) and reads as " + (flag ? "TRUE" : "FALSE") +
+                                 ": only 0, false, FALSE, no and NO are false");
                     break;
                 }
                 case SettingKind::Float: {
                     const bool fieldOfView = std::string_view(key.key) == "fFOV";
                     const float number = fieldOfView ? record.fFOV : ReadFloat(entry, 0.0f);
-                    char shown[32];
-                    std::snprintf(shown, sizeof shown, "%g", double(number));
-                    value = shown;
+                    value = Number(number);
+                    if (!warnAboutValues || ControlBytesInValue(entry, key.key, value)) break;
                     if (fieldOfView)
-                        FieldOfView(entry, record.bDynamicFOV, note);
+                        FieldOfView(entry, record.bDynamicFOV);
                     else
-                        StickSensitivity(key.key, entry, number);
+                        StickSensitivity(key.key, entry, number, record, note);
                     break;
                 }
                 case SettingKind::Int: {
                     const int32_t number = ReadInt(entry);
                     int32_t converted = 0;
+                    size_t used = 0;
                     value = std::to_string(number);
-                    if (!entry.missing && !ExtractInt(entry.value, converted))
+                    if (!warnAboutValues || entry.missing ||
+                        ControlBytesInValue(entry, key.key, value))
+                        break;
+                    if (!ExtractInt(entry.value, converted, &used))
                         Warn(entry.lineNumber, key.key + std::string(" = \"") +
                                                    Printable(entry.value) +
                                                    "\" is not a whole number in range; the "
                                                    "plug-in uses 1");
+                    else
+                        PartNumber(entry, key.key, used, value, true);
                     break;
                 }
                 case SettingKind::KeyText:
                     value = "\"" + Printable(record.keyWalk) + "\"";
+                    if (!warnAboutValues ||
+                        ControlBytesInValue(entry, key.key, value + " (walk key code " +
+                                                                std::to_string(WalkKeyCode(record.keyWalk)) + ")"))
+                        break;
                     WalkKey(entry, record.keyWalk, note);
                     break;
             }
-            description.settings.push_back(
-                {key.key, std::move(value), entry.missing ? 0 : entry.lineNumber, std::move(note)});
+            description.settings.push_back({key.key, std::move(value),
+                                            entry.missing ? 0 : entry.lineNumber,
+                                            entry.missing ? MissingSource(key)
+                                                          : "line " + std::to_string(entry.lineNumber),
+                                            std::move(note)});
         }
+    }
+
+    // Whether the plug-in will be active, and if not, the likeliest reason.
+    void Verdict(const SettingsFile& file, size_t parsedEntries, const SettingsRecord& record,
+                 std::string_view ignoredText) {
+        description.active = record.bEnable;
+        const SettingsEntry* entry = nullptr;
+        for (size_t i = 0; i < parsedEntries && entry == nullptr; ++i)
+            if (file.entries[i].key == EnableKey) entry = &file.entries[i];
+        if (record.bEnable) {
+            description.verdict = "active: bEnable is on (line " +
+                                  std::to_string(entry->lineNumber) +
+                                  "), so the camera plug-in installs its parts in game version 1.0";
+            return;
+        }
+        std::string why;
+        if (entry != nullptr && entry->value.empty())
+            why = "line " + std::to_string(entry->lineNumber) + " gives bEnable no value";
+        else if (entry != nullptr)
+            why = "line " + std::to_string(entry->lineNumber) + " reads `bEnable = " +
+                  Printable(entry->value) + "`";
+        for (size_t i = 0; i < parsedEntries && why.empty(); ++i) {
+            const SettingsEntry& near = file.entries[i];
+            const std::string plain = WithoutControlBytes(near.key);
+            const std::string line = "line " + std::to_string(near.lineNumber) + " reads `" +
+                                     Printable(near.key) + "`";
+            if (near.key.substr(0, ByteOrderMark.size()) == ByteOrderMark &&
+                near.key.substr(ByteOrderMark.size()) == EnableKey)
+                why = line + ": the byte-order mark at the start of the file hides the key";
+            else if (plain != near.key && plain == EnableKey)
+                why = line + ", whose key holds " + ControlByteName(near.key);
+            else if (Lower(near.key) == Lower(EnableKey))
+                why = line + ", keys are case-sensitive";
+            else if (LikelyKey(near.key) == &SettingKeys[0])
+                why = line + ", which is not bEnable";
+        }
+        if (why.empty() && ignoredText.find(EnableKey) != std::string_view::npos)
+            why = "bEnable stands only in the part of the file the plug-in ignores";
+        if (why.empty() && parsedEntries == 0) why = "the file holds no settings";
+        if (why.empty()) why = "the key is missing";
+        description.verdict = "inactive: bEnable is not on (" + why + ")";
+    }
+
+    // One warning for each text, however many lines give it.
+    void FoldRepeats() {
+        std::vector<SettingsWarning> folded;
+        std::vector<std::vector<int>> moreLines;
+        std::map<std::string, size_t> first;
+        for (SettingsWarning& warning : description.warnings) {
+            const auto [at, added] = first.try_emplace(warning.text, folded.size());
+            if (added) {
+                folded.push_back(std::move(warning));
+                moreLines.emplace_back();
+            } else {
+                moreLines[at->second].push_back(warning.line);
+            }
+        }
+        for (size_t i = 0; i < folded.size(); ++i) {
+            const std::vector<int>& more = moreLines[i];
+            if (more.empty()) continue;
+            std::string text = " (and " + Grouped(more.size()) + " more line" +
+                               (more.size() == 1 ? "" : "s") + " like it";
+            if (more.size() <= 5 && more.front() > 0) {
+                text += ": ";
+                for (size_t j = 0; j < more.size(); ++j)
+                    text += (j == 0 ? "" : ", ") + std::to_string(more[j]);
+            }
+            folded[i].text += text + ")";
+        }
+        description.warnings = std::move(folded);
     }
 };
 
@@ -308,10 +705,43 @@ SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes) 
     ApplySettingsFile(file, record);
 
     Describer describer;
-    describer.StrayLines(file, parsedEntries);
-    describer.Settings(file, record);
-    if (text.size() > SettingsFileByteLimit) describer.ByteLimit(text, fileBytes);
+    const bool readable = describer.WholeFile(text, fileBytes);
+    const std::string_view kept = text.substr(0, SettingsTextKept(text));
+    const size_t ctrlZ = std::min(kept.find('\x1A'), kept.size());
+    // Nothing to read, and nothing cut off or ignored that would explain it.
+    if (readable && parsedEntries == 0 && ctrlZ == text.size()) {
+        describer.emptyFile = true;
+        describer.Warn(0, EmptyFileText());
+    }
+    if (readable) {
+        describer.NulBytes(kept.substr(0, ctrlZ), file, parsedEntries);
+        describer.StrayLines(file, parsedEntries);
+    }
+    describer.Settings(file, record, readable);
+    if (readable)
+        describer.Verdict(file, parsedEntries, record, text.substr(ctrlZ));
+    else {
+        describer.description.active = false;
+        describer.description.verdict =
+            "inactive: bEnable is not on (the file is saved as UTF-16, which the plug-in cannot "
+            "read)";
+    }
+    auto byLine = [](const SettingsWarning& a, const SettingsWarning& b) { return a.line < b.line; };
     std::stable_sort(describer.description.warnings.begin(), describer.description.warnings.end(),
-                     [](const SettingsWarning& a, const SettingsWarning& b) { return a.line < b.line; });
+                     byLine);
+    std::stable_sort(describer.description.notes.begin(), describer.description.notes.end(), byLine);
+    describer.FoldRepeats();
+    return std::move(describer.description);
+}
+
+SettingsDescription DescribeMissingSettings() {
+    SettingsFile file = ParseSettingsText({});
+    SettingsRecord record{};
+    ApplySettingsFile(file, record);
+    Describer describer;
+    describer.Settings(file, record, false);
+    describer.description.active = false;
+    describer.description.verdict = "inactive: bEnable is not on (there is no settings file)";
+    describer.Warn(0, MissingFileText());
     return std::move(describer.description);
 }

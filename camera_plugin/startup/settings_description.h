@@ -1,8 +1,8 @@
-// What the camera plug-in makes of a settings file: every setting with the value it will use
-// and where that came from, and a warning for each line that does not do what it seems to.
-// One description serves both the plug-in's start-up report and the settings inspector, so
-// that the two always say the same. Free of Windows headers and streams: it builds into the
-// plug-in (no exceptions) and natively.
+// What the camera plug-in makes of a settings file: whether it will be active, every setting
+// with the value it will use and where that came from, and a warning for each line that does
+// not do what it seems to. One description serves both the plug-in's start-up report and the
+// settings inspector, so that the two always say the same. Free of Windows headers and
+// streams: it builds into the plug-in (no exceptions) and natively.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,10 @@
 
 struct SettingDescription {
     const char* key;
-    std::string value;  // as the plug-in uses it: true/false, a number, a quoted text
-    int line;           // the file line it came from; 0 when the file lacks the key
-    std::string note;   // what the value means, when that is not plain (may be empty)
+    std::string value;   // as the plug-in uses it: true/false, a number, a quoted text
+    int line;            // the file line it came from; 0 when the file lacks the key
+    std::string source;  // "line 3", or what the missing key gives: "not in file: off"
+    std::string note;    // what the value means, when that is not plain (may be empty)
 };
 
 struct SettingsWarning {
@@ -25,11 +26,15 @@ struct SettingsWarning {
 };
 
 struct SettingsDescription {
+    bool active;          // bEnable is on: the plug-in installs its parts (in game 1.0)
+    std::string verdict;  // "active: ..." or "inactive: bEnable is not on (why)"
     std::vector<SettingDescription> settings;  // in the order the plug-in reads them
-    std::vector<SettingsWarning> warnings;     // in line order
+    std::vector<SettingsWarning> warnings;     // in line order, repeats folded into one
+    std::vector<SettingsWarning> notes;        // worth knowing, but nothing goes wrong
 };
 
-// A warning as the inspector and the start-up report print it after "warning: ".
+// A warning or note as the inspector and the start-up report print it after "warning: "
+// or "note: ".
 std::string FormatSettingsWarning(const SettingsWarning& warning);
 
 // Describes the settings the given file text yields.
@@ -38,6 +43,9 @@ SettingsDescription DescribeSettings(std::string_view text);
 // SettingsFileByteLimit and one byte more (see ReadSettingsStart). A longer file gets a
 // warning that says what the plug-in ignores.
 SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes);
+// No settings file at all: every setting as a missing key gives it, and what that means.
+SettingsDescription DescribeMissingSettings();
 
 // The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
 std::string VirtualKeyName(int32_t code);
+

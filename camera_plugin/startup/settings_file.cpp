@@ -68,17 +68,24 @@ void ParseLine(std::string_view line, int lineNumber, SettingsFile& file) {
 }
 
 template <class Number>
-bool ExtractNumber(std::string_view text, Number& number) {
+bool ExtractNumber(std::string_view text, Number& number, size_t* used) {
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
     stream >> number;
-    return !stream.fail();
+    if (stream.fail()) return false;
+    // At the end of the text the stream can no longer tell its position.
+    if (used != nullptr) *used = stream.eof() ? text.size() : size_t(stream.tellg());
+    return true;
 }
 
 }  // namespace
 
-bool ExtractFloat(std::string_view text, float& number) { return ExtractNumber(text, number); }
-bool ExtractInt(std::string_view text, int32_t& number) { return ExtractNumber(text, number); }
+bool ExtractFloat(std::string_view text, float& number, size_t* used) {
+    return ExtractNumber(text, number, used);
+}
+bool ExtractInt(std::string_view text, int32_t& number, size_t* used) {
+    return ExtractNumber(text, number, used);
+}
 
 size_t SettingsTextKept(std::string_view text) {
     if (text.size() <= SettingsFileByteLimit) return text.size();

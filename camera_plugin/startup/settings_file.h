@@ -85,8 +85,10 @@ SettingsFile ReadSettingsFile(const char* path);
 
 // Number extraction as a standard input stream does it in the classic locale: leading
 // white space skipped, the longest number at the start taken, the rest ignored.
-bool ExtractFloat(std::string_view text, float& number);
-bool ExtractInt(std::string_view text, int32_t& number);
+// used, when given, receives how many characters of text the number took (leading white
+// space included).
+bool ExtractFloat(std::string_view text, float& number, size_t* used = nullptr);
+bool ExtractInt(std::string_view text, int32_t& number, size_t* used = nullptr);
 
 // The key text must outlive the file when the entry is appended (the settings' own key
 // names do).

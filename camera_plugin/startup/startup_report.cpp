@@ -32,23 +32,21 @@ void ReportGameBuild(StartupReport& report) {
                    SignatureBytes(row).c_str());
 }
 
-std::string Source(const SettingDescription& setting) {
-    return setting.line > 0 ? "line " + std::to_string(setting.line) : "default";
-}
-
 void ReportSetting(StartupReport& report, const char* key, const std::string& value,
                    const std::string& source, const std::string& note) {
     ReportLine(report, "  %-34s %-12s %s%s%s%s", key, value.c_str(), source.c_str(),
                note.empty() ? "" : "  (", note.c_str(), note.empty() ? "" : ")");
 }
 
-void ReportSettings(StartupReport& report, const SettingsSource& source) {
+SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& source) {
     const char* path = GameRelativePath(source.path.c_str());
     if (source.found)
         ReportLine(report, "settings: %s", path);
     else
         ReportLine(report, "settings: not found: defaults (looked for %s)", path);
-    const SettingsDescription description = DescribeSettings(source.text, source.fileBytes);
+    SettingsDescription description = source.found
+                                          ? DescribeSettings(source.text, source.fileBytes)
+                                          : DescribeMissingSettings();
     // The 21 model numbers share one line: those set to a model are named.
     std::string models;
     int firstLine = 0, lastLine = 0;
@@ -60,21 +58,26 @@ void ReportSettings(StartupReport& report, const SettingsSource& source) {
         }
         if (setting.value != "1")
             models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
-                      setting.value + " (" + Source(setting) + ")";
+                      setting.value + " (" + setting.source + ")";
     }
-    const std::string modelSource =
-        firstLine == 0          ? "default"
-        : firstLine == lastLine ? "line " + std::to_string(firstLine)
-                                : "lines " + std::to_string(firstLine) + " to " + std::to_string(lastLine);
     for (const SettingDescription& setting : description.settings) {
-        if (std::string_view(setting.key).substr(0, 7) != "ModelID")
-            ReportSetting(report, setting.key, setting.value, Source(setting), setting.note);
-        else if (std::string_view(setting.key) == "ModelID0")
+        if (std::string_view(setting.key).substr(0, 7) != "ModelID") {
+            ReportSetting(report, setting.key, setting.value, setting.source, setting.note);
+        } else if (std::string_view(setting.key) == "ModelID0") {
+            const std::string modelSource =
+                firstLine == 0          ? setting.source
+                : firstLine == lastLine ? "line " + std::to_string(firstLine)
+                                        : "lines " + std::to_string(firstLine) + " to " +
+                                              std::to_string(lastLine);
             ReportSetting(report, "ModelID0 to ModelID20", "1", modelSource + models, "");
+        }
     }
     if (description.warnings.empty()) ReportLine(report, "settings warnings: none");
     for (const SettingsWarning& warning : description.warnings)
         ReportLine(report, "warning: %s", FormatSettingsWarning(warning).c_str());
+    for (const SettingsWarning& note : description.notes)
+        ReportLine(report, "note: %s", FormatSettingsWarning(note).c_str());
+    return description;
 }
 
 void ReportGInput(StartupReport& report) {
@@ -149,7 +152,7 @@ void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, Atta
     StartupReport report;
     ReportHeading(report, self, "iii_kelvora", "camera and controls plug-in");
     ReportGameBuild(report);
-    ReportSettings(report, settings);
+    const SettingsDescription description = ReportSettings(report, settings);
     ReportGInput(report);
     ReportInstallers(report, outcome);
     switch (outcome) {
@@ -157,7 +160,8 @@ void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, Atta
             ReportLine(report, "ready");
             break;
         case AttachOutcome::Disabled:
-            ReportLine(report, "inactive: bEnable is not on, so nothing in the game was changed");
+            ReportLine(report, "%s, so nothing in the game was changed",
+                       description.verdict.c_str());
             break;
         case AttachOutcome::Refused:
             ReportLine(report, "refused: the game is not version 1.0; message shown: \"%s\"",

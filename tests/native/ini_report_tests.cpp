@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TEST(Inspector, TheShippedIniGivesNoWarning) {
 
 TEST(Inspector, WarnsAboutEachSurprisingLine) {
     struct Case {
-        const char* text;
+        std::string text;
         std::vector<const char*> expected;  // each must appear in the one warning
     };
     const Case cases[] = {
@@ -79,6 +80,39 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"[Settings]\nbEnable=1\n", {"line 1: \"[Settings]\": there are no sections"}},
         {"bStartupReport =\n", {"line 1: bStartupReport has no value and stays on"}},
         {"bStartupReport = off\n", {"line 1: bStartupReport = off reads as TRUE"}},
+        // On/off values outside 0/1, true/false, yes/no, on/off read as on.
+        {"bEnable = 0x0\n", {"line 1: bEnable = 0x0 is not a plain on/off value (0 or 1, true "
+                              "or false, yes or no, on or off) and reads as TRUE"}},
+        {"bDynamicFOV = 0 (off)\n", {"line 1: bDynamicFOV = 0 (off) is not a plain on/off value"}},
+        // Numbers of which only the start is read.
+        {"fFOV = 72,5\n", {"line 1: fFOV = \"72,5\": the plug-in reads only the number at its "
+                           "start, 72, and ignores \",5\"; write a decimal point: 72.5\n"}},
+        {"ModelID0 = 97.5\n", {"line 1: ModelID0 = \"97.5\": the plug-in reads only the whole "
+                               "number at its start, 97, and ignores \".5\"\n"}},
+        {"ModelID0 = 0x61\n", {"line 1: ModelID0 = \"0x61\": the plug-in reads only the whole "
+                               "number at its start, 0, and ignores \"x61\"; model numbers are "
+                               "decimal: 0x61 is 97\n"}},
+        // keyWalk in decimal, and a code of 0.
+        {"keyWalk = 112\n", {"line 1: keyWalk \"112\" looks like a decimal key code, but the "
+                             "plug-in skips the first two characters and reads the rest as "
+                             "hexadecimal: 0x2 (right mouse button); for the key with the "
+                             "decimal code 112 (F1), write 0x70\n"}},
+        {"keyWalk = 18\n", {"keyWalk \"18\" is too short", "for the key with the decimal code "
+                                                           "18 (Alt), write 0x12\n"}},
+        {"keyWalk = 0x0\n", {"line 1: keyWalk \"0x0\" reads as code 0: no walk key"}},
+        // CR and NUL bytes inside a line.
+        {"bEnable\r=1\n", {"line 1: the key \"bEnable\\x0D\" holds a CR (carriage return), so "
+                           "it is not bEnable: the plug-in ignores the line"}},
+        {std::string("bEnable\0=1\n", 11), {"line 1: the key \"bEnable\\x00\" holds a NUL byte (a zero byte), "
+                           "so it is not bEnable"}},
+        {"fFOV = 7\r0\n", {"line 1: the value of fFOV holds a CR (carriage return) "
+                           "(\"7\\x0D0\"); the plug-in uses 7\n"}},
+        {std::string("bTorsoFix = 0\0\n", 15),
+         {"line 1: the value of bTorsoFix holds a NUL byte (a zero byte) (\"0\\x00\"); the "
+          "plug-in uses true\n"}},
+        {std::string("bTorsoFix = 1 # \0\n", 18),
+         {"line 1: a NUL byte (a zero byte) stands in this line, which a text file does not "
+          "have"}},
     };
     for (const Case& c : cases) {
         const Inspection inspection = Inspect(c.text + StickLines);
@@ -116,12 +150,27 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
         {vertical,
          "warning: fRightStickHorizontalSensitivity is not given, so it is 0: the right stick "
          "does not turn the camera left and right\n"},
-        {vertical + "fRightStickHorizontalSensitivity = 0.0\n",
-         "line 2: fRightStickHorizontalSensitivity = \"0.0\" is 0: the right stick does not "
-         "turn the camera left and right"},
         {"fRightStickVerticalSensitivity = fast\n" + horizontal,
          "line 1: fRightStickVerticalSensitivity = \"fast\" is not a number; the plug-in uses "
          "0, so the right stick does not turn the camera up and down"},
+        {"fRightStickVerticalSensitivity = 1,5\n" + horizontal,
+         "line 1: fRightStickVerticalSensitivity = \"1,5\": the plug-in reads only the number "
+         "at its start, 1, and ignores \",5\"; write a decimal point: 1.5\n"},
+        {"fRightStickVerticalSensitivity = -1\n" + horizontal,
+         "line 1: fRightStickVerticalSensitivity = \"-1\" is negative: the right stick turns "
+         "the camera the other way (inverted)"},
+        // Full stick reads 128: while aiming 128 x 63 / 1280 = 6.3 radians a frame (361
+        // degrees), following 128 x 0.5 x (70 x 0.0125) x 63 / 1280 = 2.75625 (158 degrees).
+        {vertical + "fRightStickHorizontalSensitivity = 63\n",
+         "line 2: fRightStickHorizontalSensitivity = \"63\" turns the camera by more than a "
+         "full turn in one frame at full stick: 361 degrees while aiming, 158 degrees in the "
+         "follow and vehicle cameras (at a field of view of 70 degrees)"},
+        // At a field of view of 170 the follow and vehicle cameras turn furthest: 128 x 0.5 x
+        // (170 x 0.0125) x 60 / 1280 = 6.375 radians (365 degrees), aiming 6.0 (344).
+        {"fFOV = 170\n" + vertical + "fRightStickHorizontalSensitivity = 60\n",
+         "line 3: fRightStickHorizontalSensitivity = \"60\" turns the camera by more than a "
+         "full turn in one frame at full stick: 344 degrees while aiming, 365 degrees in the "
+         "follow and vehicle cameras (at a field of view of 170 degrees)"},
     };
     for (const Case& c : cases) {
         const Inspection inspection = Inspect(c.text);
@@ -131,6 +180,25 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
             << "missing \"" << c.expected << "\" in:\n" << inspection.output;
     }
 
+    // A sensitivity just short of a full turn while aiming (62.8 / 10 = 6.28 radians), and a
+    // deliberate 0 (mouse only), are no reason to warn; the 0 is noted on its row.
+    const Inspection justShort = Inspect(vertical + "fRightStickHorizontalSensitivity = 62.8\n");
+    EXPECT_EQ(justShort.status, InspectClean) << justShort.output;
+    // Inverted, the stick turns as far.
+    const Inspection inverted = Inspect(vertical + "fRightStickHorizontalSensitivity = -63\n");
+    EXPECT_EQ(CountWarnings(inverted.output), 2) << inverted.output;
+    EXPECT_NE(inverted.output.find("\"-63\" turns the camera by more than a full turn in one "
+                                   "frame at full stick: 361 degrees while aiming"),
+              std::string::npos)
+        << inverted.output;
+    const Inspection mouseOnly = Inspect(vertical + "fRightStickHorizontalSensitivity = 0.0\n");
+    EXPECT_EQ(mouseOnly.status, InspectClean) << mouseOnly.output;
+    EXPECT_NE(mouseOnly.output.find("\nfRightStickHorizontalSensitivity   0            line 2  (0: "
+                                    "the right stick does not turn the camera left and right "
+                                    "(mouse only))\n"),
+              std::string::npos)
+        << mouseOnly.output;
+
     // Without an fFOV line the record shows the game's 70, and that is no reason to warn.
     const Inspection missing = Inspect(StickLines);
     EXPECT_EQ(missing.status, InspectClean) << missing.output;
@@ -138,8 +206,7 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
     ASSERT_NE(row, std::string::npos) << missing.output;
     const std::string fovRow = missing.output.substr(row + 1, missing.output.find('\n', row + 1) - row - 1);
     EXPECT_NE(fovRow.find(" 70 "), std::string::npos) << fovRow;
-    EXPECT_NE(fovRow.find("default  (not given: the game's 70 degrees)"), std::string::npos)
-        << fovRow;
+    EXPECT_EQ(fovRow.substr(fovRow.size() - 29), " 70           not in file: 70") << fovRow;
     const Inspection narrow = Inspect("fFOV = 179.5\n" + StickLines);
     EXPECT_EQ(narrow.status, InspectClean) << narrow.output;
     // Kept with bDynamicFOV on: the record shows the value the file gives.
@@ -163,10 +230,24 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
     EXPECT_NE(lineOf("fFOV").find("line 3"), std::string::npos);
     EXPECT_NE(lineOf("keyWalk").find("walk key 0xA4 (Left Alt)"), std::string::npos);
     EXPECT_NE(lineOf("ModelID4").find("131"), std::string::npos);
-    EXPECT_NE(lineOf("ModelID5").find("1 "), std::string::npos);
-    EXPECT_NE(lineOf("ModelID5").find("default"), std::string::npos);
-    EXPECT_NE(lineOf("bTorsoFix").find("false"), std::string::npos);
-    EXPECT_NE(lineOf("bTorsoFix").find("default"), std::string::npos);
+    // A missing key: what the plug-in uses instead.
+    struct Missing {
+        const char* key;
+        const char* row;
+    };
+    const Missing missing[] = {
+        {"ModelID5", "1            not in file: 1"},
+        {"bTorsoFix", "false        not in file: off"},
+        {"bStartupReport", "true         not in file: on"},
+        {"bDynamicFOV", "false        not in file: off"},
+    };
+    for (const Missing& m : missing)
+        EXPECT_EQ(lineOf(m.key), std::string(m.key) + std::string(35 - std::strlen(m.key), ' ') + m.row);
+    const std::string empty = "\n" + Inspect("bEnable = 1\n").output;
+    EXPECT_NE(empty.find("\nkeyWalk                            \"\"           not in file: no walk key\n"),
+              std::string::npos) << empty;
+    EXPECT_NE(empty.find("\nfRightStickVerticalSensitivity     0            not in file: 0\n"),
+              std::string::npos) << empty;
 }
 
 TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
@@ -208,8 +289,8 @@ TEST(Inspector, WarnsThatAFileBeyondOneMebibyteIsCut) {
         " bytes, are ignored (a line cut by the limit is dropped whole)\n";
     EXPECT_NE(inspection.output.find(expected), std::string::npos) << expected;
     EXPECT_EQ(CountWarnings(inspection.output), 3) << inspection.output;  // and both sticks
-    EXPECT_EQ(inspection.output.rfind("bEnable                            false        default", 0),
-              0u);
+    EXPECT_NE(inspection.output.find("\nbEnable                            false        not in file: off\n"),
+              std::string::npos);
 
     // A file of exactly the limit: no such warning.
     EXPECT_EQ(Inspect(text.substr(0, SettingsFileByteLimit)).output.find("1 MiB"),
@@ -246,6 +327,277 @@ TEST(Inspector, AHundredMegabyteFileIsInspectedInBoundedMemory) {
     std::filesystem::remove(path);
     EXPECT_TRUE(WIFEXITED(status)) << "the inspector did not end by itself: status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// UTF-16 text as Notepad's "Unicode" saves it: little-endian with its byte-order mark (or
+// big-endian, or without the mark).
+std::string Utf16(const std::string& ascii, bool bigEndian = false, bool mark = true) {
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::vector<std::string> Warnings(const std::string& output) {
+    std::vector<std::string> warnings;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("warning: ", 0) == 0) warnings.push_back(line.substr(9));
+    return warnings;
+}
+
+// The first line says whether the plug-in will be active, and if not, the likeliest reason.
+TEST(Inspector, TheVerdictComesFirst) {
+    struct Case {
+        std::string text;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"bEnable=1\n",
+         "active: bEnable is on (line 1), so the camera plug-in installs its parts in game "
+         "version 1.0"},
+        {"fFOV = 70\n", "inactive: bEnable is not on (the key is missing)"},
+        {"# settings\nfFOV = 70\nBENABLE=1\n",
+         "inactive: bEnable is not on (line 3 reads `BENABLE`, keys are case-sensitive)"},
+        {"bEnabel = 1\n", "inactive: bEnable is not on (line 1 reads `bEnabel`, which is not bEnable)"},
+        {"bEnable = 0\n", "inactive: bEnable is not on (line 1 reads `bEnable = 0`)"},
+        {"bEnable =\n", "inactive: bEnable is not on (line 1 gives bEnable no value)"},
+        {"\xEF\xBB\xBF" "bEnable = 1\n",
+         "inactive: bEnable is not on (line 1 reads `\\xEF\\xBB\\xBFbEnable`: the byte-order mark "
+         "at the start of the file hides the key)"},
+        {"bEnable\r = 1\n",
+         "inactive: bEnable is not on (line 1 reads `bEnable\\x0D`, whose key holds a CR "
+         "(carriage return))"},
+        {"fFOV = 70\n\x1A\nbEnable = 1\n",
+         "inactive: bEnable is not on (bEnable stands only in the part of the file the plug-in "
+         "ignores)"},
+        {Utf16("bEnable = 1\r\n"),
+         "inactive: bEnable is not on (the file is saved as UTF-16, which the plug-in cannot "
+         "read)"},
+        {"", "inactive: bEnable is not on (the file holds no settings)"},
+        {"# only a comment\n", "inactive: bEnable is not on (the file holds no settings)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FirstLine(Inspect(c.text).output), c.verdict) << c.text;
+}
+
+// What concerns the file as a whole is said once, and what follows from it is not said again.
+TEST(Inspector, WarnsAboutTheFileAsAWhole) {
+    const std::string utf16 =
+        "the file is saved as UTF-16 (Notepad calls it \"Unicode\"), which the plug-in cannot "
+        "read: it finds none of its settings. Open the file in Notepad, choose File > Save As, "
+        "set Encoding to \"ANSI\" and save";
+    const std::string unicodeIni = "bEnable = 1\r\nBENABLE = 1\r\nfFOV = 70\r\n" + StickLines;
+    std::string repeated = StickLines;
+    for (int i = 0; i < 200000; ++i) repeated += "a=1\n";
+    struct Case {
+        std::string name, text;
+        std::vector<std::string> warnings;  // all of them, in order
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian", Utf16(unicodeIni), {utf16}},
+        {"UTF-16 big-endian", Utf16(unicodeIni, true), {utf16}},
+        {"UTF-16 without a mark", Utf16(unicodeIni, false, false), {utf16}},
+        {"CR-only line ends", "bEnable = 1\rfFOV = 70\r" + StickLines.substr(0, 34) + "\r",
+         {"fRightStickVerticalSensitivity is not given, so it is 0: the right stick does not "
+          "turn the camera up and down",
+          "fRightStickHorizontalSensitivity is not given, so it is 0: the right stick does not "
+          "turn the camera left and right",
+          "line 1: the lines of this file end in a CR only (old Mac line ends), so the plug-in "
+          "reads the whole file as one line: only the first key counts, with all the rest as "
+          "its value. Save the file with Windows line ends (CR LF)"}},
+        {"Ctrl-Z before the end", StickLines + "bEnable=1\n\x1A\nbTorsoFix=1\n",
+         {"line 4: a Ctrl-Z byte (0x1A) ends the file for the plug-in: it ignores the rest of "
+          "this line and everything after it, 13 bytes"}},
+        {"Ctrl-Z as the last byte", StickLines + "bEnable=1\n\x1A", {}},
+        {"a repeated line", StickLines + "a=1\nb=1\na=1\na=1\n",
+         {"line 3: \"a\" is not a key the plug-in reads (and 2 more lines like it: 5, 6)",
+          "line 4: \"b\" is not a key the plug-in reads"}},
+        {"a line repeated 200,000 times", repeated,
+         {"line 3: \"a\" is not a key the plug-in reads (and 199,999 more lines like it)"}},
+        {"an empty file", "",
+         {"the file holds no settings (it is empty, or holds only comments): the plug-in would "
+          "run with every feature off"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Inspection inspection = Inspect(c.text);
+        EXPECT_EQ(Warnings(inspection.output), c.warnings) << inspection.output;
+        EXPECT_EQ(inspection.status, c.warnings.empty() ? InspectClean : InspectWarnings);
+    }
+}
+
+// A byte-order mark costs a key only when the first line holds one; before a comment it is a
+// note, and the file is clean.
+TEST(Inspector, AByteOrderMarkBeforeACommentIsANote) {
+    const Inspection inspection = Inspect("\xEF\xBB\xBF# settings\nbEnable = 1\n" + StickLines);
+    EXPECT_EQ(inspection.status, InspectClean) << inspection.output;
+    EXPECT_NE(inspection.output.find(
+                  "\nnote: line 1: the file starts with a byte-order mark (it was saved as "
+                  "\"UTF-8 with BOM\"); no key is lost, as the first line holds none, but a key "
+                  "on the first line would be: save the file as \"ANSI\" or \"UTF-8\" without "
+                  "BOM\n"),
+              std::string::npos)
+        << inspection.output;
+    EXPECT_EQ(inspection.output.find("the plug-in never reads it"), std::string::npos);
+}
+
+// The folder kelvora-ini.exe lies in, as a player unpacked the zip into the game folder.
+class InspectorBesideTheGame : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("kelvora_game_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "scripts");
+        system.programFolder = folder.string() + "/";
+        system.separator = '/';
+        system.isFile = [](const std::string& path) { return std::filesystem::is_regular_file(path); };
+        system.ownsConsole = false;
+        system.waitForEnter = [this] {
+            ++waits;
+            outputWhenWaiting = out.str();
+        };
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void Put(const std::string& name, const std::string& text = "") {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+    int Run(std::vector<const char*> arguments = {}) {
+        arguments.insert(arguments.begin(), "kelvora-ini");
+        return RunInspector(int(arguments.size()), arguments.data(), out, err, system);
+    }
+
+    std::filesystem::path folder;
+    InspectorSystem system;
+    std::ostringstream out, err;
+    int waits = 0;
+    std::string outputWhenWaiting;
+};
+
+TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;  // under the game folder
+        std::vector<const char*> lines;  // each printed before the verdict
+        const char* verdict;
+    };
+    const char* const scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
+                                   "kelvora-ini.exe; iii_kelvora.asi is in the same folder, so "
+                                   "this is the file the plug-in reads";
+    const Case cases[] = {
+        {"as unpacked", {"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"}, {scriptsIni},
+         "active: bEnable is on (line 1)"},
+        {"in the game folder without the plug-in", {"iii_kelvora.ini"},
+         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
+          "in that folder, and the plug-in reads only the iii_kelvora.ini beside itself"},
+         "active: bEnable is on (line 1)"},
+        {"the plug-in moved to the game folder",
+         {"iii_kelvora.asi", "iii_kelvora.ini", "scripts/iii_kelvora.ini"},
+         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; iii_kelvora.asi is in the "
+          "same folder, so this is the file the plug-in reads",
+          "also found: scripts/iii_kelvora.ini; there is no iii_kelvora.asi in that folder"},
+         "active: bEnable is on (line 1)"},
+        {"two copies of the plug-in",
+         {"iii_kelvora.asi", "scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
+         {scriptsIni, "two copies of the plug-in: iii_kelvora.asi lies both in the game folder "
+                      "and in scripts/; delete one of them"},
+         "active: bEnable is on (line 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "scripts");
+        for (const char* file : c.files) Put(file, "bEnable = 1\n" + StickLines);
+        out.str("");
+        EXPECT_EQ(Run(), InspectClean) << err.str();
+        const std::string output = out.str();
+        const size_t verdict = output.find(c.verdict);
+        ASSERT_NE(verdict, std::string::npos) << output;
+        for (const char* line : c.lines) {
+            const size_t at = output.find(std::string(line));
+            EXPECT_LT(at, verdict) << "missing before the verdict: " << line << "\nin:\n" << output;
+        }
+    }
+}
+
+TEST_F(InspectorBesideTheGame, AMissingFileSaysWhatThatMeansAndWhereTheFileBelongs) {
+    const std::string meaning =
+        "warning: there is no iii_kelvora.ini: the plug-in would run with every feature off. "
+        "The file belongs in the folder of iii_kelvora.asi (normally scripts\\ in the game "
+        "folder, where the zip puts both)\n";
+    EXPECT_EQ(Run(), InspectUnreadable);
+    EXPECT_NE(err.str().find("no file given, and there is no iii_kelvora.ini beside "
+                             "kelvora-ini.exe (looked for scripts/iii_kelvora.ini and "
+                             "iii_kelvora.ini in " + system.programFolder + ")"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(FirstLine(out.str()), "inactive: bEnable is not on (there is no settings file)");
+    EXPECT_NE(out.str().find(meaning), std::string::npos) << out.str();
+
+    out.str("");
+    const std::string named = (folder / "scripts" / "iii_kelvora.ini").string();
+    EXPECT_EQ(Run({named.c_str()}), InspectUnreadable);
+    EXPECT_NE(out.str().find(meaning), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("cannot open " + named + ": there is no such file"), std::string::npos);
+}
+
+// A console of its own closes with the program: it waits for Enter after everything is
+// printed. From a shell (a console shared with it) it ends at once.
+TEST_F(InspectorBesideTheGame, WaitsForEnterOnlyInAConsoleOfItsOwn) {
+    Put("scripts/iii_kelvora.ini", "bEnable = No\n");
+    const std::string dropped = (folder / "scripts" / "iii_kelvora.ini").string();
+    struct Case {
+        const char* name;
+        bool ownsConsole;
+        std::vector<const char*> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"double-click", true, {}, InspectWarnings},
+        {"file dropped on it", true, {dropped.c_str()}, InspectWarnings},
+        {"double-click, nothing found", true, {"/no/such/iii_kelvora.ini"}, InspectUnreadable},
+        {"from cmd", false, {dropped.c_str()}, InspectWarnings},
+        {"from PowerShell, no file", false, {}, InspectWarnings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system.ownsConsole = c.ownsConsole;
+        waits = 0;
+        out.str("");
+        EXPECT_EQ(Run(c.arguments), c.status);
+        EXPECT_EQ(waits, c.ownsConsole ? 1 : 0);
+        if (c.ownsConsole) {
+            EXPECT_EQ(outputWhenWaiting, out.str());
+            const std::string prompt = "\nPress Enter to close this window.";
+            EXPECT_EQ(out.str().substr(out.str().size() - prompt.size()), prompt);
+        } else {
+            EXPECT_EQ(out.str().find("Press Enter"), std::string::npos);
+        }
+    }
+}
+
+// The player guide's key table says for each key what the plug-in uses when the file lacks
+// it, in the inspector's words.
+TEST(Inspector, TheGuidesKeyTableSaysWhatAMissingKeyGives) {
+    const std::string guide = ReadFile(PLAYER_GUIDE);
+    const size_t table = guide.find("Every key: type, what it does");
+    ASSERT_NE(table, std::string::npos);
+    for (const SettingDescription& setting : DescribeSettings("").settings) {
+        const std::string key = std::string(setting.key).rfind("ModelID", 0) == 0
+                                    ? "ModelID0 ... ModelID20"
+                                    : setting.key;
+        const size_t row = guide.find("\n  " + key + " ", table);
+        ASSERT_NE(row, std::string::npos) << key;
+        const size_t said = guide.find("not in file: ", row);
+        ASSERT_NE(said, std::string::npos) << key;
+        EXPECT_EQ(guide.substr(said, guide.find_first_of("\r\n", said) - said), setting.source)
+            << key;
+    }
 }
 
 TEST(Inspector, NamesVirtualKeys) {

@@ -4,7 +4,8 @@
 //   that is not empty reads as true, and an empty value reads as none;
 // - a walk key text of two characters or fewer (counted up to its first NUL) gives no key;
 // - entries come in file order, each from a line of its own: line numbers increase;
-// - the first occurrence of a key wins, for the lookup and for the settings record.
+// - the first occurrence of a key wins, for the lookup and for the settings record;
+// and the description the inspector and the start-up report give is made from any bytes too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "camera_plugin/startup/settings_description.h"
 #include "camera_plugin/startup/settings_file.h"
 
 namespace {
@@ -109,5 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWalkKey(text);
     for (size_t length = 0; length <= 3 && length <= size; ++length)
         CheckWalkKey(text.substr(0, length));
+
+    DescribeSettings(text);
     return 0;
 }

@@ -1,4 +1,5 @@
-add_sim_test(release_tests ${CMAKE_CURRENT_LIST_DIR}/version_tests.cpp)
+add_sim_test(release_tests ${CMAKE_CURRENT_LIST_DIR}/version_tests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../report/report_test_support.cpp)
 target_link_libraries(release_tests PRIVATE version)
 target_compile_definitions(release_tests PRIVATE
   KELVORA_VERSION="${PROJECT_VERSION}"

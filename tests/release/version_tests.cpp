@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/report/report_test_support.h"
 #include "tests/sim/plugin_loader.h"
 
 namespace {
@@ -71,6 +72,49 @@ TEST(InspectorForWindows, AcceptsTheShippedIni) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     EXPECT_EQ(status, 0u);
+}
+
+// A game folder as a player unpacks the zip into it: kelvora-ini.exe beside scripts\ with
+// the plug-in and the shipped ini.
+class InspectorInAGameFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char temporary[MAX_PATH];
+        GetTempPathA(MAX_PATH, temporary);
+        folder = std::string(temporary) + "kelvora_game_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryA((folder + "scripts").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(sim::DistPath("kelvora-ini.exe").c_str(), (folder + "kelvora-ini.exe").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(sim::DistPath("iii_kelvora.ini").c_str(),
+                              (folder + "scripts\\iii_kelvora.ini").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(sim::DistPath("iii_kelvora.asi").c_str(),
+                              (folder + "scripts\\iii_kelvora.asi").c_str(), FALSE));
+    }
+    void TearDown() override {
+        for (const char* file : {"kelvora-ini.exe", "scripts\\iii_kelvora.ini", "scripts\\iii_kelvora.asi"})
+            DeleteFileA((folder + file).c_str());
+        RemoveDirectoryA((folder + "scripts").c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    // Started from elsewhere: the search is beside the program, not in the working folder.
+    std::string Command() const { return "\"" + folder + "kelvora-ini.exe\""; }
+
+    std::string folder;
+};
+
+// Started from a shell with its output in a pipe: it finds the ini beside it through the
+// Windows calls, says so, and ends without waiting.
+TEST_F(InspectorInAGameFolder, WithoutAFileItInspectsTheIniBesideItAndEndsAtOnce) {
+    const sim::report::ProgramRun run = sim::report::RunProgram(Command());
+    const std::string& output = run.output;
+    const unsigned long status = run.status;
+    EXPECT_EQ(status, 0u) << output;
+    EXPECT_EQ(output.rfind("inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; "
+                           "iii_kelvora.asi is in the same folder, so this is the file the "
+                           "plug-in reads\r\nactive: bEnable is on", 0),
+              0u)
+        << output;
+    EXPECT_EQ(output.find("Press Enter"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <regex>
 
 #include "tests/report/report_test_support.h"
@@ -54,6 +56,34 @@ std::string LineMatching(const std::vector<std::string>& lines, const std::strin
     return {};
 }
 
+// What a load wrote into the host, with each CALL or JMP into the plug-in given by its offset
+// into the plug-in's image: Wine may map the plug-in at another address at each load.
+std::map<uint32_t, std::string> WrittenCode(const ByteMap& changed, HMODULE plugin) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(plugin);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+        reinterpret_cast<const uint8_t*>(plugin) + dos->e_lfanew);
+    const uint32_t base = uint32_t(uintptr_t(plugin)), size = nt->OptionalHeader.SizeOfImage;
+    std::map<uint32_t, std::string> code;
+    for (auto at = changed.begin(); at != changed.end(); ++at) {
+        const uint32_t address = at->first;
+        if (at->second == 0xE8 || at->second == 0xE9) {
+            const std::vector<uint8_t> bytes = ReadBytes(address, 5);
+            uint32_t displacement;
+            std::memcpy(&displacement, &bytes[1], 4);
+            const uint32_t target = address + 5 + displacement;
+            if (target - base < size) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%02X -> plug-in+0x%X", at->second, target - base);
+                code[address] = text;
+                while (std::next(at) != changed.end() && std::next(at)->first < address + 5) ++at;
+                continue;
+            }
+        }
+        code[address] = std::to_string(at->second);
+    }
+    return code;
+}
+
 TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) {
     const HostSnapshot before = SnapshotHost();
     plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
@@ -69,11 +99,11 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
 
     // Every setting with the value used and its source; the model numbers on one line.
     LineMatching(lines, R"(  bEnable +true +line 1)");
-    LineMatching(lines, R"(  bControlVehParts +false +default)");
+    LineMatching(lines, R"(  bControlVehParts +false +not in file: off)");
     LineMatching(lines, R"(  keyWalk +"0x12" +line 7  \(walk key 0x12 \(Alt\)\))");
     LineMatching(lines, R"(  fFOV +72\.5 +line 8)");
     LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +line 9, except ModelID4 = 131 \(line 9\))");
-    LineMatching(lines, R"(  bStartupReport +true +default)");
+    LineMatching(lines, R"(  bStartupReport +true +not in file: on)");
     LineMatching(lines, "settings warnings: none");
     LineMatching(lines, "GInput: not loaded before this plug-in: no pad input through GInput");
 
@@ -125,10 +155,15 @@ TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNoth
     plugin = LoadCameraPlugin(std::nullopt, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
     LineMatching(lines, R"(settings: not found: defaults \(looked for simhost-\d+-\d+\\iii_kelvora\.ini\))");
-    LineMatching(lines, R"(  bEnable +false +default)");
-    LineMatching(lines, R"(  fFOV +70 +default  \(not given: the game's 70 degrees\))");
+    LineMatching(lines, R"(  bEnable +false +not in file: off)");
+    LineMatching(lines, R"(  fFOV +70 +not in file: 70)");
+    LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +not in file: 1)");
+    // What a missing file means, and where it belongs.
+    LineMatching(lines, R"(warning: there is no iii_kelvora\.ini: the plug-in would run with every )"
+                        R"(feature off\. The file belongs in the folder of iii_kelvora\.asi .*)");
     LineMatching(lines, "installers: none ran: bEnable is not on");
-    EXPECT_EQ(lines.back(), "inactive: bEnable is not on, so nothing in the game was changed");
+    EXPECT_EQ(lines.back(), "inactive: bEnable is not on (there is no settings file), so nothing in "
+                            "the game was changed");
     EXPECT_TRUE(ChangedBytes(before).empty());
     EXPECT_TRUE(SiteLines(lines).empty());
 }
@@ -268,7 +303,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
     // What a start with a report writes into the game.
     const HostSnapshot clean = SnapshotHost();
     LoadPlugin(FullIni);
-    const ByteMap withReport = ChangedBytes(clean);
+    const std::map<uint32_t, std::string> withReport = WrittenCode(ChangedBytes(clean), plugin->module());
     plugin.reset();
 
     struct Case {
@@ -288,7 +323,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
         const auto row = BeginRow(c.name);
         const HostSnapshot start = SnapshotHost();
         plugin = LoadCameraPlugin(FullIni, {"", c.obstruct});
-        EXPECT_EQ(ChangedBytes(start), withReport);
+        EXPECT_EQ(WrittenCode(ChangedBytes(start), plugin->module()), withReport);
         EXPECT_TRUE(Seam().messageBoxes.empty());
         const std::optional<std::string> report = ReadFileBytes(plugin->reportPath());
         EXPECT_TRUE(!report || report->empty()) << *report;
@@ -310,7 +345,7 @@ TEST_F(CameraReportTest, APathLongerThanWindowsGivesWritesNoReportAndShowsNothin
 TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     const HostSnapshot clean = SnapshotHost();
     LoadPlugin(FullIni);
-    const ByteMap withReport = ChangedBytes(clean);
+    const std::map<uint32_t, std::string> withReport = WrittenCode(ChangedBytes(clean), plugin->module());
     plugin.reset();
     FillHostCodeWithPattern();
     PoseAsCameraBuild10();
@@ -320,7 +355,7 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     const HostSnapshot start = SnapshotHost();
     LoadPlugin("bStartupReport = 0\n" + FullIni);
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
-    EXPECT_EQ(ChangedBytes(start), withReport);
+    EXPECT_EQ(WrittenCode(ChangedBytes(start), plugin->module()), withReport);
     HostFrame();
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
     EXPECT_TRUE(Seam().fileOpens.empty());
@@ -329,30 +364,8 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
 
 // Runs the built settings inspector on a file and returns the lines it printed.
 std::vector<std::string> InspectorOutput(const std::string& iniPath) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::string command = "\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"";
-    EXPECT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &process));
-    CloseHandle(write);
-    std::string output;
-    char buffer[4096];
-    DWORD count = 0;
-    while (ReadFile(read, buffer, sizeof buffer, &count, nullptr) && count > 0)
-        output.append(buffer, count);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(read);
+    const std::string output =
+        RunProgram("\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"").output;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < output.size()) {
@@ -373,15 +386,50 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
     // Beyond the 1 MiB the plug-in reads: the warning names the file's whole length.
     std::string huge = "bEnable=1\n";
     while (huge.size() < (size_t(1) << 20) + 5000) huge += "# a comment line that fills the file\n";
-    for (const std::string& text : {messy, huge}) {
-        const auto row = BeginRow(text == messy ? "a messy file" : "a file beyond 1 MiB");
-        LoadPlugin(text);
-        const std::vector<std::string> reported = LinesStartingWith(Report(), "warning: ");
+    // Saved by Notepad as "Unicode".
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("bEnable = 1\r\nfFOV = 70\r\n")) utf16 += std::string{c, '\0'};
+    // Converted twice, with values players write; and a byte-order mark before a comment.
+    const std::string crcrlf =
+        "\xEF\xBB\xBF# settings\r\r\nbEnable = 1\r\r\nbDynamicFOV = 0x0\r\r\nfFOV = 72,5\r\r\n"
+        "keyWalk = 112\r\r\nfRightStickVerticalSensitivity = 0\r\r\n"
+        "fRightStickHorizontalSensitivity = 100\r\r\nx = 1\r\r\nx = 1\r\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t warnings;  // at least
+    };
+    const Case cases[] = {
+        {"messy", messy, 7}, {"huge", huge, 1}, {"UTF-16", utf16, 1},
+        {"CR CR LF", crcrlf, 5}, {"empty", "", 1},
+    };
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        LoadPlugin(c.text);
+        const std::vector<std::string> report = Report();
         const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
-        const std::vector<std::string> inspected =
-            LinesStartingWith(InspectorOutput(iniPath), "warning: ");
-        EXPECT_GE(reported.size(), text == messy ? 7u : 1u);
-        EXPECT_EQ(reported, inspected);
+        const std::vector<std::string> inspector = InspectorOutput(iniPath);
+        for (const char* prefix : {"warning: ", "note: "})
+            EXPECT_EQ(LinesStartingWith(report, prefix), LinesStartingWith(inspector, prefix));
+        EXPECT_GE(LinesStartingWith(report, "warning: ").size(), c.warnings);
+        // The inspector's verdict, and the report's last line when it says why the plug-in
+        // stayed inactive.
+        ASSERT_GE(inspector.size(), 2u);
+        const std::string verdict = inspector[1];
+        if (verdict.rfind("inactive: ", 0) == 0)
+            EXPECT_EQ(report.back(), verdict + ", so nothing in the game was changed");
+        else
+            EXPECT_EQ(report.back(), "ready");
+    }
+    // The settings rows say the same too, the model numbers aside (one line in the report).
+    const auto row = BeginRow("settings rows of the CR CR LF file");
+    LoadPlugin(crcrlf);
+    const std::vector<std::string> inspector = InspectorOutput(plugin->directory() + "iii_kelvora.ini");
+    const std::vector<std::string> report = Report();
+    for (const std::string& row : inspector) {
+        if (row.rfind("b", 0) != 0 && row.rfind("f", 0) != 0 && row.rfind("keyWalk", 0) != 0)
+            continue;
+        EXPECT_NE(std::find(report.begin(), report.end(), "  " + row), report.end()) << row;
     }
 }
 

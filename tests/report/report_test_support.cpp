@@ -1,6 +1,7 @@
 #include "tests/report/report_test_support.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <regex>
@@ -8,6 +9,54 @@
 #include "tests/sim/host_memory.h"
 
 namespace sim::report {
+
+ProgramRun RunProgram(const std::string& command) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    EXPECT_TRUE(CreatePipe(&read, &write, &inherit, 0));
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::string line = command;
+    ProgramRun run{99, {}};
+    const bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    EXPECT_TRUE(started) << command;
+    CloseHandle(write);
+    // Read until the program has ended and the pipe is empty, not until the pipe closes: a
+    // process Wine starts meanwhile may inherit the pipe and keep it open (seen under
+    // qemu-i386 emulation).
+    char buffer[4096];
+    DWORD count = 0;
+    bool ended = false;
+    const DWORD begin = GetTickCount();
+    while (started) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(read, nullptr, 0, nullptr, &available, nullptr)) break;  // closed
+        if (available > 0) {
+            if (!ReadFile(read, buffer, sizeof buffer, &count, nullptr) || count == 0) break;
+            run.output.append(buffer, count);
+            continue;
+        }
+        if (ended || GetTickCount() - begin > 120000) break;
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    }
+    CloseHandle(read);
+    if (!started) return run;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+        DWORD status = 99;
+        GetExitCodeProcess(process.hProcess, &status);
+        run.status = status;
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return run;
+}
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -33,6 +33,14 @@ std::vector<SiteLine> SiteLines(const std::vector<std::string>& lines);
 // site shows what it held before; call before placing doubles or signatures.
 void FillHostCodeWithPattern();
 
+// A program's run with its output (stdout and stderr together) caught in a pipe, so that it
+// has no console of its own; status 99 when it did not end within two minutes.
+struct ProgramRun {
+    unsigned long status;
+    std::string output;
+};
+ProgramRun RunProgram(const std::string& command);
+
 // The lines that begin with prefix.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
                                            const std::string& prefix);

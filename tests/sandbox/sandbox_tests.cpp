@@ -113,6 +113,10 @@ TEST(SandboxRouteScenario, TheBandIsSubmittedExactlyForSegmentsWithAnEndInsideRa
     // Both kinds of segment occur, so the rule was put to the test.
     EXPECT_GT(drawn, 100);
     EXPECT_GT(skipped, 100);
+    // The scenario's clock starts a minute into the game, so Alt + Numpad 5 in the first
+    // frame plays the change sound (the guide waits for the clock to pass 250 ms).
+    EXPECT_TRUE(ran.run.frames.front().sound);
+    EXPECT_EQ(ran.run.frames.front().timeMs, 60033);
 }
 
 std::filesystem::path FreshFolder(const char* name) {

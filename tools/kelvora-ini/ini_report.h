@@ -3,21 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+struct SettingsDescription;
 
 // Exit statuses.
 constexpr int InspectClean = 0;
 constexpr int InspectWarnings = 1;
 constexpr int InspectUnreadable = 2;
 
-// Prints the settings record the text yields (each field, its value, and the line it came
-// from or "default") and a warning for each surprising line. Returns InspectClean or
-// InspectWarnings.
+// Prints whether the plug-in will be active with the text, the settings record it yields
+// (each field, its value, and the line it came from or what a missing key gives) and a
+// warning for each surprising line. Returns InspectClean or InspectWarnings.
 int InspectSettingsText(std::string_view text, std::ostream& out);
 // The same for a file of fileBytes of which text holds the start (see DescribeSettings).
 int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out);
+// Prints a description as above.
+int PrintDescription(const SettingsDescription& description, std::ostream& out);
 
-// The command line: kelvora-ini [--help] FILE.
+// What the inspector asks of the system it runs on; the tests give their own.
+struct InspectorSystem {
+    std::string programFolder;  // the folder of kelvora-ini.exe, ending in separator
+    char separator;             // between folders: '\\' on Windows
+    std::function<bool(const std::string& path)> isFile;
+    // Started with a console of its own (a double-click, or a file dropped on it): the
+    // window closes when the program ends, so it waits for Enter first.
+    bool ownsConsole;
+    std::function<void()> waitForEnter;
+};
+// The system the program runs on.
+InspectorSystem ThisSystem();
+
+// The command line: kelvora-ini [--help] [FILE]. Without FILE, the iii_kelvora.ini beside
+// the program (scripts\iii_kelvora.ini, else iii_kelvora.ini).
+int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                 const InspectorSystem& system);
 int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

@@ -267,11 +267,12 @@ std::string CameraPicture(const ScenarioRun& run) {
         pivotPath.push_back({map.X(f.pivot.x), map.Y(f.pivot.y)});
         cameraPath.push_back({map.X(f.cameraPosition.x), map.Y(f.cameraPosition.y)});
     }
-    svg.Poly(subjectPath, false, "fill=\"none\" stroke=\"#188038\" stroke-width=\"2\" stroke-dasharray=\"5 4\"");
     svg.Poly(pivotPath, false, "fill=\"none\" stroke=\"#1a73e8\" stroke-width=\"1.5\"");
     const size_t pivotEvery = std::max<size_t>(1, pivotPath.size() / 200);
     for (size_t i = 0; i < pivotPath.size(); i += pivotEvery)
         svg.Circle(pivotPath[i].first, pivotPath[i].second, 1.6, "fill=\"#1a73e8\"");
+    // Over the pivot, which often runs along it: the dashes let the pivot show through.
+    svg.Poly(subjectPath, false, "fill=\"none\" stroke=\"#188038\" stroke-width=\"2\" stroke-dasharray=\"5 4\"");
     svg.Poly(cameraPath, false, "fill=\"none\" stroke=\"#e8710a\" stroke-width=\"1.5\"");
     // Look directions, evenly spaced over the frames.
     const size_t every = std::max<size_t>(1, frames.size() / 28);
@@ -293,12 +294,22 @@ std::string CameraPicture(const ScenarioRun& run) {
             svg.Poly({{x, y - 7}, {x + 7, y}, {x, y + 7}, {x - 7, y}}, true,
                      "fill=\"#9334e6\" stroke=\"#5b1f99\"");
         }
+    // A path shorter than a few pixels would not show: such a pivot gets a ring of its own.
+    auto extent = [](const std::vector<std::pair<double, double>>& path) {
+        Bounds b;
+        for (const auto& [x, y] : path) b.Add(x, y);
+        return b.Empty() ? 0.0 : std::max(b.x1 - b.x0, b.y1 - b.y0);
+    };
+    const bool pivotMoved = extent(pivotPath) > 4, subjectMoved = extent(subjectPath) > 4;
     if (!frames.empty()) {
         const FrameRecord& last = frames.back();
         const double x = map.X(last.subject.x), y = map.Y(last.subject.y);
         svg.Circle(x, y, 6, "fill=\"#188038\" stroke=\"white\"");
         svg.Line(x, y, x + std::cos(last.subjectFacing) * 18, y - std::sin(last.subjectFacing) * 18,
                  "stroke=\"#188038\" stroke-width=\"2.5\" marker-end=\"url(#arrow)\"");
+        if (!pivotPath.empty() && !pivotMoved)
+            svg.Circle(pivotPath.back().first, pivotPath.back().second, 5,
+                       "fill=\"none\" stroke=\"#1a73e8\" stroke-width=\"2\"");
         if (!cameraPath.empty()) {
             svg.Text(cameraPath.front().first + 5, cameraPath.front().second - 5, "start",
                      "font-size=\"10\" fill=\"#e8710a\"");
@@ -307,24 +318,91 @@ std::string CameraPicture(const ScenarioRun& run) {
         }
     }
     svg.Raw("</g>\n");
-    // Legend and scale.
+
+    // Legend: only what the picture shows, each as it is drawn there.
+    struct LegendEntry {
+        std::function<void(double x, double y)> symbol;  // y: the text's middle
+        std::string text;
+    };
+    std::vector<LegendEntry> legend;
+    bool ran[4] = {};
+    for (const FrameRecord& f : frames) ran[int(f.camera)] = true;
+    if (!cameraPath.empty())
+        legend.push_back({[&](double x, double y) {
+                              svg.Line(x, y, x + 18, y, "stroke=\"#e8710a\" stroke-width=\"2\"");
+                          },
+                          "camera path, look direction"});
+    if (!pivotPath.empty())
+        legend.push_back(
+            {[&](double x, double y) {
+                 if (pivotMoved)
+                     svg.Line(x, y, x + 18, y, "stroke=\"#1a73e8\" stroke-width=\"2\"");
+                 else
+                     svg.Circle(x + 9, y, 5, "fill=\"none\" stroke=\"#1a73e8\" stroke-width=\"2\"");
+             },
+             pivotMoved ? "pivot" : "pivot (did not move)"});
+    if (!frames.empty()) {
+        const std::string subject = frames.back().inVehicle ? "vehicle" : "player";
+        legend.push_back(
+            {[&](double x, double y) {
+                 if (subjectMoved)
+                     svg.Line(x, y, x + 18, y,
+                              "stroke=\"#188038\" stroke-width=\"2\" stroke-dasharray=\"5 4\"");
+                 svg.Circle(subjectMoved ? x + 18 : x + 9, y, 4, "fill=\"#188038\"");
+             },
+             subjectMoved ? subject + " path, last place and facing"
+                          : subject + " (did not move), facing"});
+    }
+    const bool walls = std::any_of(scenario.walls.begin(), scenario.walls.end(),
+                                   [](const Wall& wall) { return !wall.box; });
+    const bool boxes = std::any_of(scenario.walls.begin(), scenario.walls.end(),
+                                   [](const Wall& wall) { return wall.box; });
+    if (walls)
+        legend.push_back({[&](double x, double y) {
+                              svg.Line(x, y, x + 18, y, "stroke=\"#555\" stroke-width=\"5\"");
+                          },
+                          "wall"});
+    if (boxes)
+        legend.push_back({[&](double x, double y) {
+                              svg.Rect(x + 3, y - 5, 12, 10,
+                                       "fill=\"#c7c7c7\" stroke=\"#555\" stroke-width=\"1.5\"");
+                          },
+                          "box"});
+    if (cutCount > 0)
+        legend.push_back({[&](double x, double y) { svg.Cross(x + 9, y, 3.5, "#d93025"); },
+                          "line of sight cut here"});
+    for (const Step& step : scenario.steps)
+        if (step.command == "target") {
+            legend.push_back({[&](double x, double y) {
+                                  svg.Poly({{x + 9, y - 5}, {x + 14, y}, {x + 9, y + 5}, {x + 4, y}},
+                                           true, "fill=\"#9334e6\" stroke=\"#5b1f99\"");
+                              },
+                              "lock-on target"});
+            break;
+        }
+    std::vector<CameraRan> kinds;
+    std::string kindNames;
+    const std::pair<CameraRan, const char*> names[] = {
+        {CameraRan::Follow, "follow"}, {CameraRan::Aim, "aim"}, {CameraRan::Vehicle, "vehicle"}};
+    for (const auto& [kind, name] : names)
+        if (ran[int(kind)]) {
+            kinds.push_back(kind);
+            kindNames += (kindNames.empty() ? "" : " / ") + std::string(name);
+        }
+    if (!kinds.empty())
+        legend.push_back({[&, kinds](double x, double y) {
+                              for (size_t i = 0; i < kinds.size(); ++i)
+                                  svg.Circle(x + 5 + 8 * double(i), y, 3,
+                                             std::string("fill=\"") + CameraColour(kinds[i]) + "\"");
+                          },
+                          kindNames + " camera"});
     const double lx = map.left + 8, ly = map.top + 14;
-    svg.Rect(lx - 4, ly - 11, 196, 106, "fill=\"white\" fill-opacity=\"0.85\" stroke=\"#ddd\"");
-    svg.Line(lx, ly - 4, lx + 18, ly - 4, "stroke=\"#e8710a\" stroke-width=\"2\"");
-    svg.Text(lx + 24, ly, "camera path, look direction", "font-size=\"10\"");
-    svg.Line(lx, ly + 12, lx + 18, ly + 12, "stroke=\"#1a73e8\" stroke-width=\"2\"");
-    svg.Text(lx + 24, ly + 16, "pivot", "font-size=\"10\"");
-    svg.Line(lx, ly + 28, lx + 18, ly + 28, "stroke=\"#188038\" stroke-width=\"2\" stroke-dasharray=\"5 4\"");
-    svg.Text(lx + 24, ly + 32, frames.empty() || !frames.back().inVehicle ? "player" : "vehicle",
-             "font-size=\"10\"");
-    svg.Line(lx, ly + 44, lx + 18, ly + 44, "stroke=\"#555\" stroke-width=\"5\"");
-    svg.Text(lx + 24, ly + 48, "wall", "font-size=\"10\"");
-    svg.Cross(lx + 9, ly + 60, 3.5, "#d93025");
-    svg.Text(lx + 24, ly + 64, "line of sight cut here", "font-size=\"10\"");
-    svg.Circle(lx + 5, ly + 76, 3, "fill=\"#e8710a\"");
-    svg.Circle(lx + 13, ly + 76, 3, "fill=\"#d93025\"");
-    svg.Circle(lx + 21, ly + 76, 3, "fill=\"#12a4b8\"");
-    svg.Text(lx + 30, ly + 80, "follow / aim / vehicle camera", "font-size=\"10\"");
+    svg.Rect(lx - 4, ly - 11, 210, 16.0 * double(legend.size()) + 10,
+             "fill=\"white\" fill-opacity=\"0.85\" stroke=\"#ddd\"");
+    for (size_t i = 0; i < legend.size(); ++i) {
+        legend[i].symbol(lx, ly - 4 + 16.0 * double(i));
+        svg.Text(lx + 30, ly + 16.0 * double(i), legend[i].text, "font-size=\"10\"");
+    }
     const double bar = step * map.scale;
     svg.Line(map.left + map.width - 12 - bar, map.top + map.height - 12, map.left + map.width - 12,
              map.top + map.height - 12, "stroke=\"#333\" stroke-width=\"2\"");
@@ -372,10 +450,18 @@ std::string CameraPicture(const ScenarioRun& run) {
     const std::vector<std::string>* strips[] = {&cameraCells, &inputCells, &handCells, &aimCells,
                                                 &lockCells, &crosshairCells, &cutCells};
     for (int i = 0; i < 7; ++i) Strip(svg, px, 478 + 16 * i, pw, labels[i], *strips[i]);
-    svg.Text(px, 602, "frames 1 .. " + std::to_string(frames.size()) + " (" +
-                          (frames.empty() ? std::string("0") : std::to_string(frames.back().timeMs)) +
+    svg.Text(px, 602, "frames 1 .. " + std::to_string(frames.size()) + " (host clock " +
+                          (frames.empty() ? std::string("0")
+                                          : std::to_string(frames.front().timeMs) + " .. " +
+                                                std::to_string(frames.back().timeMs)) +
                           " ms)",
              "font-size=\"10\" fill=\"#555\"");
+    const char* const handControl[] = {
+        "hand control: the 1.5 s after each camera input by hand; without a",
+        "pad the vehicle camera waits that long before it swings back behind",
+        "the vehicle on its own"};
+    for (int i = 0; i < 3; ++i)
+        svg.Text(px, 614 + 11 * i, handControl[i], "font-size=\"9\" fill=\"#555\"");
     return svg.Finish();
 }
 

@@ -317,6 +317,9 @@ void Parser::Command() {
             return Error("more than " + std::to_string(MaxFrames) + " frames in all");
         scenario_.frameCount += int(n[0]);
         AddStep(n);
+    } else if (c == "clock") {
+        if (!BeforeFirstFrame() || !Numbers(1, 1, "MS", n)) return;
+        if (Whole(n[0], "MS") && InRange(n[0], 0, 2000000000, "MS")) scenario_.startClockMs = int32_t(n[0]);
     } else if (c == "dt") {
         if (Numbers(1, 1, "MS", n) && Whole(n[0], "MS") && InRange(n[0], 1, 1000, "MS")) AddStep(n);
     } else if (c == "player") {

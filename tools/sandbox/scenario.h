@@ -50,6 +50,10 @@ struct Scenario {
     int screenWidth = 640, screenHeight = 480;
     float radarCentreX = 90, radarCentreY = 390, radarHalfSize = 60;
     float nodeSpacing = 12;
+    // The host's millisecond clock before the first frame: a minute into the game, as a
+    // player meets the plug-ins (at 0 the route guide's change sound, which waits for the
+    // clock to pass 250 ms, would not yet play).
+    int32_t startClockMs = 60000;
     std::vector<Wall> walls;
     std::vector<Road> roads;
     std::vector<Blip> blips;

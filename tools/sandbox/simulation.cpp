@@ -146,7 +146,8 @@ char activity[300] = "starting";
 
 class Simulation {
 public:
-    Simulation(const Scenario& scenario, ScenarioRun& run) : scenario_(scenario), run_(run) {
+    Simulation(const Scenario& scenario, ScenarioRun& run)
+        : scenario_(scenario), run_(run), timeMs_(scenario.startClockMs) {
         active = this;
     }
     ~Simulation() {
