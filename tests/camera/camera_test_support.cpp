@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "tests/sim/worker_thread.h"
+
 namespace camtest {
 
 namespace {
@@ -166,28 +168,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what << ".z";
 }
 
-namespace {
-
-struct WatchedCall {
-    const std::function<void()>* body;
-    uint16_t x87Control;
-    uint32_t sseControl;
-};
-
-DWORD WINAPI RunWatchedCall(void* parameter) {
-    const WatchedCall& call = *static_cast<const WatchedCall*>(parameter);
-    __asm__ volatile("fldcw %0" : : "m"(call.x87Control));
-    __builtin_ia32_ldmxcsr(call.sseControl);
-    (*call.body)();
-    return 0;
-}
-
-}  // namespace
-
 bool CameraTest::ReturnsWithin(DWORD seconds, const std::function<void()>& body) {
-    WatchedCall call{&body, 0, __builtin_ia32_stmxcsr()};
-    __asm__ volatile("fnstcw %0" : "=m"(call.x87Control));
-    HANDLE worker = CreateThread(nullptr, 0, RunWatchedCall, &call, 0, nullptr);
+    HANDLE worker = sim::StartWorkerThread(body);
     if (worker == nullptr) {
         ADD_FAILURE() << "no worker thread";
         return false;

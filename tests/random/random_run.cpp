@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/sim/worker_thread.h"
+
 namespace randomhost {
 
 uint64_t EpisodeSeed(uint64_t runSeed, uint32_t stream, uint32_t episode) {
@@ -241,24 +243,6 @@ const char* FaultName(DWORD code) {
     }
 }
 
-struct WorkerStart {
-    FrameWatch* watch;
-    const std::function<void()>* body;
-    uint16_t x87Control;
-    uint32_t sseControl;
-    DWORD* workerId;
-};
-
-DWORD WINAPI WorkerMain(void* parameter) {
-    const WorkerStart& start = *static_cast<const WorkerStart*>(parameter);
-    *start.workerId = GetCurrentThreadId();
-    // The frames run under the calling thread's floating-point state.
-    __asm__ volatile("fldcw %0" : : "m"(start.x87Control));
-    __builtin_ia32_ldmxcsr(start.sseControl);
-    (*start.body)();
-    return 0;
-}
-
 }  // namespace
 
 LONG CALLBACK WatchFaultHandler(EXCEPTION_POINTERS* info) {
@@ -323,11 +307,9 @@ std::string FrameWatch::Run(const std::function<void()>& body) {
     failed_ = false;
     inFrame_ = false;
     text_[0] = 0;
-    WorkerStart start{this, &body, 0, __builtin_ia32_stmxcsr(), &workerId_};
-    __asm__ volatile("fnstcw %0" : "=m"(start.x87Control));
     activeWatch = this;
     void* handler = AddVectoredExceptionHandler(1, WatchFaultHandler);
-    HANDLE worker = CreateThread(nullptr, 4 << 20, WorkerMain, &start, 0, nullptr);
+    HANDLE worker = sim::StartWorkerThread(body, &workerId_, 4 << 20);
     if (worker == nullptr) {
         RemoveVectoredExceptionHandler(handler);
         activeWatch = nullptr;
