@@ -14,7 +14,8 @@
 #                                  (native | emulated) and, when emulated,
 #                                  KELVORA_WINE_PRELOAD; both exported.
 #   wine_environment PREFIX        exports the Wine variables every Wine command here gets
-#   start_wine PREFIX LOG          exports the Wine variables, creates the prefix once
+#   start_wine PREFIX LOG          exports the Wine variables (emulated: with Wine's 64-bit
+#                                  server, see use_native_wine_server), creates the prefix once
 #                                  (within a time limit, retried once on a fresh prefix),
 #                                  starts its server and keeps it running
 #   stop_wine                      ends the server that start_wine started
@@ -365,9 +366,45 @@ end_wine_server() {
     [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
 }
 
+# Under qemu-i386 the 32-bit Wine server (wineserver32, the one wine32 brings) crashes now
+# and then ("wineserver crashed"), and every Wine process of the prefix then waits for
+# ever. Wine's 64-bit server of the same version serves 32-bit programs as well and runs
+# natively: it is taken from Debian's wine64 package of the installed version, unpacked
+# into DIR (nothing is installed), and used through WINESERVER (Wine's loader) and a
+# `wineserver` first on PATH (these scripts). When it cannot be had, the 32-bit server
+# stays and the start-up retries cover its crashes. Prints which server runs.
+use_native_wine_server() {
+    local dir=$1 version server
+    version=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null) || version=
+    server=$dir/$version/usr/lib/wine/wineserver64
+    if [ -n "$version" ] && [ ! -x "$server" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir/download"
+        if ! (cd "$dir/download" && timeout 120 apt-get download "wine64=$version") \
+                >/dev/null 2>&1; then
+            # A machine whose package lists were never fetched.
+            timeout 300 apt-get update -q >/dev/null 2>&1 || true
+            (cd "$dir/download" && timeout 120 apt-get download "wine64=$version") \
+                >/dev/null 2>&1 || true
+        fi
+        dpkg-deb -x "$dir"/download/wine64_*.deb "$dir/$version" 2>/dev/null || true
+        rm -rf "$dir/download"
+    fi
+    if [ -z "$version" ] || ! "$server" --version >/dev/null 2>&1; then
+        echo "Wine's server runs under qemu-i386 (wine64 ${version:-?} could not be had)"
+        return 0
+    fi
+    mkdir -p "$dir/bin"
+    printf '#!/bin/sh\nexec "%s" -p0 "$@"\n' "$server" >"$dir/bin/wineserver"
+    chmod +x "$dir/bin/wineserver"
+    export WINESERVER=$server PATH=$dir/bin:$PATH
+    echo "Wine's server runs native (wineserver64 of wine64 $version, in $dir)"
+}
+
 start_wine() {
     local why session_log
     wine_environment "$1"
+    [ "${KELVORA_32BIT_MODE:-}" != emulated ] || use_native_wine_server "$(dirname "$1")/wine-server"
     started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix (once) ..."
