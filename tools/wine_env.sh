@@ -370,9 +370,13 @@ end_wine_server() {
 # and then ("wineserver crashed"), and every Wine process of the prefix then waits for
 # ever. Wine's 64-bit server of the same version serves 32-bit programs as well and runs
 # natively: it is taken from Debian's wine64 package of the installed version, unpacked
-# into DIR (nothing is installed), and used through WINESERVER (Wine's loader) and a
-# `wineserver` first on PATH (these scripts). When it cannot be had, the 32-bit server
-# stays and the start-up retries cover its crashes. Prints which server runs.
+# into DIR (nothing is installed), and used through a `wineserver` first on PATH: these
+# scripts start it (`wineserver -p`) before Wine's session and the test programs, so it
+# serves every test. Creating a prefix still runs the 32-bit one, which Wine's loader
+# starts from beside itself (it reads WINESERVER, set as well, only when that one is
+# missing); a crash there is retried on a fresh prefix. When the 64-bit server cannot be
+# had, the 32-bit one runs throughout and the start-up retries cover its crashes. Prints
+# which server runs.
 use_native_wine_server() {
     local dir=$1 version server
     version=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null) || version=
@@ -404,7 +408,9 @@ use_native_wine_server() {
 start_wine() {
     local why session_log
     wine_environment "$1"
-    [ "${KELVORA_32BIT_MODE:-}" != emulated ] || use_native_wine_server "$(dirname "$1")/wine-server"
+    if [ "${KELVORA_32BIT_MODE:-}" = emulated ]; then
+        use_native_wine_server "$(dirname "$1")/wine-server"
+    fi
     started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix (once) ..."
