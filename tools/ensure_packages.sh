@@ -19,12 +19,24 @@ ensure_packages() {
             apt_updated=0
         fi
     done
-    if [ "$apt_updated" -eq 0 ]; then
-        echo "Installing ${missing[*]}"
-        apt-get update -q >/dev/null
-        apt_updated=1
-    fi
+    [ "$apt_updated" -eq 1 ] || echo "Installing ${missing[*]}"
+    update_package_lists
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >/dev/null
+}
+
+update_package_lists() {
+    [ "$apt_updated" -eq 1 ] && return 0
+    apt-get update -q >/dev/null
+    apt_updated=1
+}
+
+# Fetches a package's .deb (NAME=VERSION) into DIR without installing it; the package
+# lists are fetched first when that is what it lacks. Quiet; the exit status says.
+download_package() {
+    local package=$1 dir=$2
+    (cd "$dir" && timeout 120 apt-get download "$package") >/dev/null 2>&1 && return 0
+    update_package_lists >/dev/null 2>&1 || return 1
+    (cd "$dir" && timeout 120 apt-get download "$package") >/dev/null 2>&1
 }
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686)

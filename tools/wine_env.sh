@@ -370,38 +370,35 @@ end_wine_server() {
 # and then ("wineserver crashed"), and every Wine process of the prefix then waits for
 # ever. Wine's 64-bit server of the same version serves 32-bit programs as well and runs
 # natively: it is taken from Debian's wine64 package of the installed version, unpacked
-# into DIR (nothing is installed), and used through a `wineserver` first on PATH: these
+# into DIR (nothing is installed), and used as the `wineserver` first on PATH: these
 # scripts start it (`wineserver -p`) before Wine's session and the test programs, so it
 # serves every test. Creating a prefix still runs the 32-bit one, which Wine's loader
-# starts from beside itself (it reads WINESERVER, set as well, only when that one is
-# missing); a crash there is retried on a fresh prefix. When the 64-bit server cannot be
-# had, the 32-bit one runs throughout and the start-up retries cover its crashes. Prints
-# which server runs.
+# starts from beside itself; a crash there is retried on a fresh prefix. When the 64-bit
+# server cannot be had, the 32-bit one runs throughout and the start-up retries cover its
+# crashes. Chosen once per run (KELVORA_WINE_SERVER): scripts the run starts inherit the
+# choice and PATH. Prints which server runs.
 use_native_wine_server() {
     local dir=$1 version server
+    [ -z "${KELVORA_WINE_SERVER:-}" ] || return 0
     version=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null) || version=
     server=$dir/$version/usr/lib/wine/wineserver64
     if [ -n "$version" ] && [ ! -x "$server" ]; then
         rm -rf "$dir"
         mkdir -p "$dir/download"
-        if ! (cd "$dir/download" && timeout 120 apt-get download "wine64=$version") \
-                >/dev/null 2>&1; then
-            # A machine whose package lists were never fetched.
-            timeout 300 apt-get update -q >/dev/null 2>&1 || true
-            (cd "$dir/download" && timeout 120 apt-get download "wine64=$version") \
-                >/dev/null 2>&1 || true
+        if download_package "wine64=$version" "$dir/download"; then
+            dpkg-deb -x "$dir"/download/wine64_*.deb "$dir/$version" 2>/dev/null || true
         fi
-        dpkg-deb -x "$dir"/download/wine64_*.deb "$dir/$version" 2>/dev/null || true
         rm -rf "$dir/download"
     fi
-    if [ -z "$version" ] || ! "$server" --version >/dev/null 2>&1; then
+    if ! "$server" --version >/dev/null 2>&1; then
+        export KELVORA_WINE_SERVER=wineserver32
         echo "Wine's server runs under qemu-i386 (wine64 ${version:-?} could not be had)"
         return 0
     fi
     mkdir -p "$dir/bin"
     printf '#!/bin/sh\nexec "%s" -p0 "$@"\n' "$server" >"$dir/bin/wineserver"
     chmod +x "$dir/bin/wineserver"
-    export WINESERVER=$server PATH=$dir/bin:$PATH
+    export KELVORA_WINE_SERVER=$server PATH=$dir/bin:$PATH
     echo "Wine's server runs native (wineserver64 of wine64 $version, in $dir)"
 }
 
