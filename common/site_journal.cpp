@@ -68,10 +68,10 @@ int JournalSiteBegin(HostAddress address, uint32_t size, SiteWrite kind) {
     return Journal.siteCount++;
 }
 
-void JournalSiteEnd(int entry, bool protectionChanged, bool written) {
+void JournalSiteEnd(int entry, uint8_t protectionRefused, bool written) {
     if (entry < 0) return;
     JournalSite& site = Journal.sites[entry];
-    site.protectionChanged = protectionChanged;
+    site.protectionRefused = protectionRefused;
     site.written = written;
     ReadHostBytes(site.address, Shown(site.size), site.after);
 }
@@ -96,13 +96,19 @@ void DescribeJournalSite(const JournalSite& site, char* text, size_t size) {
             more);
     else
         add(" -> not written: the page's protection could not be changed");
-    if (site.written && !site.protectionChanged)
+    if (site.written && site.protectionRefused == ProtectionRefusedAll)
         add(" (protection not changed; the page was writable already)");
+    else if (site.written && site.protectionRefused == ProtectionRefusedDisplacement)
+        add(" (protection changed for the opcode byte, not for the displacement, whose page "
+            "was writable already)");
+    else if (site.written && site.protectionRefused == ProtectionRefusedOpcode)
+        add(" (protection changed for the displacement, not for the opcode byte, whose page "
+            "was writable already)");
     if (site.holder[0]) add("  held by %s before: its hook is replaced", site.holder);
 }
 
 bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target) {
-    if (size != 5 || (bytes[0] != 0xE8 && bytes[0] != 0xE9)) return false;
+    if (size < 5 || (bytes[0] != 0xE8 && bytes[0] != 0xE9)) return false;
     uint32_t displacement;
     std::memcpy(&displacement, bytes + 1, 4);
     target = site + 5 + displacement;

@@ -13,6 +13,16 @@ using HostAddress = uint32_t;
 
 enum class SiteWrite : uint8_t { Call, Jump, Nops, Bytes };
 
+// Which protection changes of a site's write Windows refused. A CALL or JMP is written in two
+// parts, the opcode byte and then the displacement, each under its own change; any other
+// write is one part (ProtectionRefusedAll or none).
+enum ProtectionRefusal : uint8_t {
+    ProtectionRefusedNone = 0,
+    ProtectionRefusedOpcode = 1,
+    ProtectionRefusedDisplacement = 2,
+    ProtectionRefusedAll = 3,
+};
+
 constexpr uint32_t JournalBytesShown = 8;
 constexpr int JournalSiteCapacity = 96;
 constexpr int JournalGroupCapacity = 32;
@@ -24,7 +34,7 @@ struct JournalSite {
     SiteWrite kind;
     int group;                          // index into the groups; -1 for none
     bool beforeReadable;
-    bool protectionChanged;             // false: VirtualProtect refused the change
+    uint8_t protectionRefused;          // ProtectionRefusal bits
     bool written;
     uint8_t before[JournalBytesShown];  // the first bytes, up to JournalBytesShown
     uint8_t after[JournalBytesShown];
@@ -60,12 +70,13 @@ bool InstallGate(const char* name, bool installed, const char* whyNot);
 // Called by the write primitives around one site while the journal is open: Begin notes
 // the bytes before (when readable) and returns the entry (-1 when the journal is full).
 int JournalSiteBegin(HostAddress address, uint32_t size, SiteWrite kind);
-void JournalSiteEnd(int entry, bool protectionChanged, bool written);
+void JournalSiteEnd(int entry, uint8_t protectionRefused, bool written);
 
 // The report's text for one site: address, bytes before and after, and what is notable.
 void DescribeJournalSite(const JournalSite& site, char* text, size_t size);
 
-// Where a CALL or JMP rel32 in these 5 bytes leads, if they hold one.
+// Where a CALL or JMP rel32 at the start of these bytes leads, if they start with one; a
+// site of more than five bytes may hold one followed by NOPs.
 bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target);
 // The file name of the module that holds address ("widescreen.asi"); false when none does.
 bool ModuleNameAt(uint32_t address, char* name, size_t size);

@@ -67,14 +67,16 @@ void InstallCallHook(HostAddress site, const void* target) {
     const uint32_t displacement = uint32_t(uintptr_t(target)) - site - 5;
     const bool opcodeStored = StoreUnprotected(site, &opcode, 1);
     const bool displacementStored = StoreUnprotected(site + 1, &displacement, 4);
-    JournalSiteEnd(entry, opcodeStored && displacementStored, opcodeStored && displacementStored);
+    const uint8_t refused = (opcodeStored ? 0 : ProtectionRefusedOpcode) |
+                            (displacementStored ? 0 : ProtectionRefusedDisplacement);
+    JournalSiteEnd(entry, refused, opcodeStored && displacementStored);
 }
 
 void InstallNopPatch(HostAddress site) {
     static constexpr uint8_t Nops[5] = {0x90, 0x90, 0x90, 0x90, 0x90};
     const int entry = JournalSiteBegin(site, 5, SiteWrite::Nops);
     const bool stored = StoreUnprotected(site, Nops, sizeof Nops);
-    JournalSiteEnd(entry, stored, stored);
+    JournalSiteEnd(entry, stored ? ProtectionRefusedNone : ProtectionRefusedAll, stored);
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {

@@ -10,7 +10,7 @@
 namespace {
 
 struct StoreResult {
-    bool changed;  // the protection change succeeded
+    uint8_t refused;  // ProtectionRefusal bits of the changes Windows refused
     bool written;
 };
 
@@ -18,7 +18,7 @@ struct StoreResult {
 StoreResult ProtectedStore(HostAddress address, const void* source, uint32_t count) {
     HostUnprotectScope scope(address, count);
     if (scope.writable) std::memcpy(reinterpret_cast<void*>(uintptr_t(address)), source, count);
-    return {scope.changed, scope.writable};
+    return {scope.changed ? ProtectionRefusedNone : ProtectionRefusedAll, scope.writable};
 }
 
 // At start-up every site goes into the journal for the start-up report.
@@ -30,7 +30,7 @@ void WriteSite(HostAddress address, uint32_t size, SiteWrite kind, Store store) 
     }
     const int entry = JournalSiteBegin(address, size, kind);
     const StoreResult result = store();
-    JournalSiteEnd(entry, result.changed, result.written);
+    JournalSiteEnd(entry, result.refused, result.written);
 }
 
 void WriteDisplacementInstruction(HostAddress site, uint8_t opcode, const void* routine) {
@@ -38,7 +38,9 @@ void WriteDisplacementInstruction(HostAddress site, uint8_t opcode, const void* 
     WriteSite(site, 5, opcode == 0xE8 ? SiteWrite::Call : SiteWrite::Jump, [&] {
         const StoreResult first = ProtectedStore(site, &opcode, 1);
         const StoreResult second = ProtectedStore(site + 1, &displacement, sizeof displacement);
-        return StoreResult{first.changed && second.changed, first.written && second.written};
+        const uint8_t refused = (first.refused & ProtectionRefusedOpcode) |
+                                (second.refused & ProtectionRefusedDisplacement);
+        return StoreResult{refused, first.written && second.written};
     });
 }
 
@@ -68,7 +70,8 @@ void FillHostNops(HostAddress address, uint32_t count) {
     WriteSite(address, count, SiteWrite::Nops, [&] {
         HostUnprotectScope scope(address, count);
         if (scope.writable) std::memset(reinterpret_cast<void*>(uintptr_t(address)), 0x90, count);
-        return StoreResult{scope.changed, scope.writable};
+        return StoreResult{scope.changed ? ProtectionRefusedNone : ProtectionRefusedAll,
+                           scope.writable};
     });
 }
 

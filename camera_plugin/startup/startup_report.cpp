@@ -127,7 +127,8 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
             if (site.group != g) continue;
             char text[320];
             DescribeJournalSite(site, text, sizeof text);
-            const bool plain = site.written && site.protectionChanged && site.holder[0] == '\0' &&
+            const bool plain = site.written && site.protectionRefused == ProtectionRefusedNone &&
+                               site.holder[0] == '\0' &&
                                site.size <= 5;
             if (!plain) {
                 if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());

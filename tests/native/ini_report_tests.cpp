@@ -416,6 +416,14 @@ TEST(Inspector, WarnsAboutTheFileAsAWhole) {
         {"a repeated line", StickLines + "a=1\nb=1\na=1\na=1\n",
          {"line 3: \"a\" is not a key the plug-in reads (and 2 more lines like it: 5, 6)",
           "line 4: \"b\" is not a key the plug-in reads"}},
+        // Up to five more lines are named; beyond that they are counted.
+        {"a line on five lines", StickLines + "a=1\na=1\na=1\na=1\na=1\n",
+         {"line 3: \"a\" is not a key the plug-in reads (and 4 more lines like it: 4, 5, 6, 7)"}},
+        {"a line on six lines", StickLines + "a=1\na=1\na=1\na=1\na=1\na=1\n",
+         {"line 3: \"a\" is not a key the plug-in reads (and 5 more lines like it: 4, 5, 6, 7, "
+          "8)"}},
+        {"a line on seven lines", StickLines + "a=1\na=1\na=1\na=1\na=1\na=1\na=1\n",
+         {"line 3: \"a\" is not a key the plug-in reads (and 6 more lines like it)"}},
         {"a line repeated 200,000 times", repeated,
          {"line 3: \"a\" is not a key the plug-in reads (and 199,999 more lines like it)"}},
         {"an empty file", "",

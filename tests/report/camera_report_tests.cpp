@@ -209,45 +209,77 @@ TEST_F(CameraReportTest, AnUnreadableProbeAddressIsReportedAsSuch) {
     LineMatching(lines, R"(  0x667BF5 \(not GTA 3: another game's executable\): 00 00 00 00)");
 }
 
+// How another mod takes a site: a CALL or a JMP into its own code, on a site of five bytes
+// or, NOPs after it, on a longer one.
+struct OtherModHold {
+    const char* name;
+    uint32_t site;
+    uint8_t opcode;
+    uint32_t length;
+};
+const OtherModHold OtherModHolds[] = {
+    {"CALL", OnFootCameraSite, OtherMod::Call, 5},
+    {"JMP", OnFootCameraSite, OtherMod::Jump, 5},
+    {"CALL and two NOPs on a seven-byte site", CameraNopSites[1], OtherMod::Call, 7},
+};
+
 TEST_F(CameraReportTest, ASiteHeldByAnotherModBeforeLoadNamesThatMod) {
-    OtherMod otherMod;
-    otherMod.TakeSite(OnFootCameraSite);
-    // A site holding the game's own CALL is no other mod's.
-    PokeBytes(CameraStepSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
-    LoadPlugin(FullIni);
-    for (const SiteLine& site : SiteLines(Report())) {
-        if (site.address == OnFootCameraSite) {
-            EXPECT_EQ(site.before[0], 0xE8);
-            EXPECT_EQ(site.rest, "  held by othermod.asi before: its hook is replaced") << site.line;
-        } else {
-            EXPECT_EQ(site.rest, "") << site.line;
+    for (const OtherModHold& hold : OtherModHolds) {
+        const auto row = BeginRow(hold.name);
+        OtherMod otherMod;
+        otherMod.TakeSite(hold.site, hold.opcode, hold.length);
+        // A site holding the game's own CALL is no other mod's.
+        PokeBytes(CameraStepSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
+        plugin = LoadCameraPlugin(FullIni);
+        bool found = false;
+        for (const SiteLine& site : SiteLines(Report())) {
+            if (site.address == hold.site) {
+                found = true;
+                EXPECT_EQ(site.before[0], hold.opcode);
+                EXPECT_EQ(site.rest, "  held by othermod.asi before: its hook is replaced")
+                    << site.line;
+            } else {
+                EXPECT_EQ(site.rest, "") << site.line;
+            }
         }
+        EXPECT_TRUE(found);
+        plugin.reset();
     }
 }
 
 TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
-    LoadPlugin(FullIni);
-    const size_t linesAtStart = Report().size();
-    OtherMod otherMod;
-    otherMod.TakeSite(OnFootCameraSite);
-    const std::vector<uint8_t> taken = ReadBytes(OnFootCameraSite, 5);
+    for (const OtherModHold& hold : OtherModHolds) {
+        const auto row = BeginRow(hold.name);
+        plugin = LoadCameraPlugin(FullIni);
+        const size_t linesAtStart = Report().size();
+        OtherMod otherMod;
+        otherMod.TakeSite(hold.site, hold.opcode, hold.length);
+        const std::vector<uint8_t> taken = ReadBytes(hold.site, hold.length);
 
-    HostFrame();
-    std::vector<std::string> lines = Report();
-    ASSERT_EQ(lines.size(), linesAtStart + 1);
-    char expected[160];
-    std::snprintf(expected, sizeof expected,
-                  "first frame: 0x459A7C was taken over after start-up: it now holds "
-                  "%02X %02X %02X %02X %02X, held by othermod.asi",
-                  taken[0], taken[1], taken[2], taken[3], taken[4]);
-    EXPECT_EQ(lines.back(), expected);
+        HostFrame();
+        std::vector<std::string> lines = Report();
+        ASSERT_EQ(lines.size(), linesAtStart + 1);
+        std::string bytes;
+        for (uint8_t byte : taken) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%s%02X", bytes.empty() ? "" : " ", byte);
+            bytes += hex;
+        }
+        char expected[160];
+        std::snprintf(expected, sizeof expected,
+                      "first frame: 0x%06X was taken over after start-up: it now holds %s, held "
+                      "by othermod.asi",
+                      unsigned(hold.site), bytes.c_str());
+        EXPECT_EQ(lines.back(), expected);
 
-    // Later frames do no file work at all.
-    const size_t opens = Seam().fileOpens.size(), writes = Seam().fileWrites;
-    for (int frame = 0; frame < 3; ++frame) HostFrame();
-    EXPECT_EQ(Report().size(), linesAtStart + 1);
-    EXPECT_EQ(Seam().fileOpens.size(), opens);
-    EXPECT_EQ(Seam().fileWrites, writes);
+        // Later frames do no file work at all.
+        const size_t opens = Seam().fileOpens.size(), writes = Seam().fileWrites;
+        for (int frame = 0; frame < 3; ++frame) HostFrame();
+        EXPECT_EQ(Report().size(), linesAtStart + 1);
+        EXPECT_EQ(Seam().fileOpens.size(), opens);
+        EXPECT_EQ(Seam().fileWrites, writes);
+        plugin.reset();
+    }
 }
 
 TEST_F(CameraReportTest, TheFirstFrameSaysWhenEverySiteIsStillThePluginsOwn) {
@@ -261,21 +293,30 @@ TEST_F(CameraReportTest, TheFirstFrameSaysWhenEverySiteIsStillThePluginsOwn) {
 }
 
 TEST_F(CameraReportTest, ASiteWhoseProtectionCannotBeChangedIsReportedWrittenOrNot) {
+    // A CALL is written in two parts, the opcode byte and the displacement, each under its
+    // own protection change.
     struct Case {
         const char* name;
         uint32_t pageProtection;
+        uint32_t refusedFrom, refusedTo;  // the changes refused: those starting in this range
         const char* expectedRest;
         bool written;
     };
     const Case cases[] = {
-        {"read-only code page", PAGE_EXECUTE_READ, "", false},
-        {"page writable already", PAGE_EXECUTE_READWRITE,
+        {"read-only code page", PAGE_EXECUTE_READ, OnFootCameraSite, OnFootCameraSite + 5,
+         ": the page's protection could not be changed", false},
+        {"page writable already", PAGE_EXECUTE_READWRITE, OnFootCameraSite, OnFootCameraSite + 5,
          " (protection not changed; the page was writable already)", true},
+        {"writable page, refused for the displacement only", PAGE_EXECUTE_READWRITE,
+         OnFootCameraSite + 1, OnFootCameraSite + 5,
+         " (protection changed for the opcode byte, not for the displacement, whose page was "
+         "writable already)",
+         true},
     };
     for (const Case& c : cases) {
         const auto row = BeginRow(c.name);
-        Seam().failProtect = [](uint32_t address, uint32_t) {
-            return address >= OnFootCameraSite && address < OnFootCameraSite + 5;
+        Seam().failProtect = [&c](uint32_t address, uint32_t) {
+            return address >= c.refusedFrom && address < c.refusedTo;
         };
         const std::vector<uint8_t> before = ReadBytes(OnFootCameraSite, 5);
         {
@@ -287,9 +328,12 @@ TEST_F(CameraReportTest, ASiteWhoseProtectionCannotBeChangedIsReportedWrittenOrN
             if (site.address != OnFootCameraSite) continue;
             found = true;
             EXPECT_EQ(site.before, before);
+            EXPECT_EQ(site.rest, c.expectedRest) << site.line;
             if (c.written) {
+                // The whole CALL into the plug-in, displacement included.
                 EXPECT_EQ(site.after, ReadBytes(OnFootCameraSite, 5));
-                EXPECT_EQ(site.rest, c.expectedRest);
+                EXPECT_EQ(site.after[0], 0xE8);
+                EXPECT_TRUE(plugin->Contains(Rel32Target(OnFootCameraSite)));
             } else {
                 EXPECT_TRUE(site.after.empty()) << site.line;
                 EXPECT_EQ(ReadBytes(OnFootCameraSite, 5), before);

@@ -12,10 +12,10 @@ OtherMod::OtherMod() : module_(LoadLibraryA(TestBinaryPath("othermod.asi").c_str
 
 OtherMod::~OtherMod() { FreeLibrary(module_); }
 
-void OtherMod::TakeSite(uint32_t site) const {
-    auto take = reinterpret_cast<void(__cdecl*)(uint32_t)>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "OtherModTakeSite")));
-    take(site);
+void OtherMod::TakeSite(uint32_t site, uint8_t opcode, uint32_t length) const {
+    auto take = reinterpret_cast<void(__cdecl*)(uint32_t, uint8_t, uint32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(module_, "OtherModTakeSiteWith")));
+    take(site, opcode, length);
 }
 
 uint32_t OtherMod::hook() const {

@@ -1,5 +1,5 @@
 // The stand-in for another mod of the game (othermod.asi, tests/other_mod): loaded for the
-// life of the object, it takes host call sites over with a CALL into its own code.
+// life of the object, it takes host sites over with a CALL or JMP into its own code.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +15,10 @@ public:
     OtherMod(const OtherMod&) = delete;
     OtherMod& operator=(const OtherMod&) = delete;
 
-    // Writes CALL rel32 at site to the mod's own routine.
-    void TakeSite(uint32_t site) const;
+    static constexpr uint8_t Call = 0xE8, Jump = 0xE9;
+    // Writes CALL (or JMP) rel32 at site to the mod's own routine, and NOPs after it up to
+    // length bytes.
+    void TakeSite(uint32_t site, uint8_t opcode = Call, uint32_t length = 5) const;
     // The routine its CALLs reach.
     uint32_t hook() const;
 

@@ -48,6 +48,8 @@ TEST(SettingsGrammar, SeparatorsCommentsAndBlanksSplitKeyAndValue) {
         {" = = ", "", ""},
         {"key;comment", "key", ""},
         {"key value with = and\tblanks  ", "key", "value with = and\tblanks"},
+        // A CR is a line end only before a LF: as the file's last byte it stays in the key.
+        {"bEnable\r", "bEnable\r", ""},
     };
     for (const Case& c : cases) {
         SettingsFile file = ParseSettingsText(c.line);
