@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/host_range.h"
-#include "common/startup_report.h"
+#include "common/loaded_modules.h"
 
 SiteJournal Journal;
 bool SiteJournalIsOpen = false;
@@ -13,7 +13,7 @@ bool FirstFrameCheckPending = false;
 
 namespace {
 
-char firstFrameReportPath[MAX_PATH];
+HMODULE journalOwner;
 
 uint32_t Shown(uint32_t size) { return size < JournalBytesShown ? size : JournalBytesShown; }
 
@@ -24,20 +24,60 @@ bool ReadHostBytes(HostAddress address, uint32_t count, uint8_t* bytes) {
     return true;
 }
 
+// The module that holds address, and its file name as the report shows it
+// ("widescreen.asi"); false when none does.
+bool ModuleAt(uint32_t address, HMODULE& module, char* name, size_t size) {
+    module = nullptr;
+    PathText path;
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(uintptr_t(address)), &module) ||
+        module == nullptr || !ModulePath(module, path)) {
+        module = nullptr;
+        return false;
+    }
+    ShownPath(FileNameOf(path), name, size);
+    return true;
+}
+
+// A CALL or JMP at the start of these bytes that leads outside the game.
+struct Holder {
+    HMODULE module;  // null for code outside any module
+    bool otherCopy;  // another copy of this plug-in
+};
+
 // The module a CALL or JMP in these bytes leads into, when that is not the game itself;
 // false when they hold none.
-bool HolderOf(HostAddress site, const uint8_t* bytes, uint32_t size, char* holder,
-              size_t room) {
+bool HolderOf(HostAddress site, const uint8_t* bytes, uint32_t size, char* name, size_t room,
+              Holder& holder) {
     uint32_t target = 0;
     if (!Rel32Target(site, bytes, size, target) || InsideGameImage(target)) return false;
-    if (!ModuleNameAt(target, holder, room))
-        FormatText(holder, room, "code outside any module (0x%08X)", unsigned(target));
+    holder = Holder{nullptr, false};
+    if (!ModuleAt(target, holder.module, name, room))
+        FormatText(name, room, "code outside any module (0x%08X)", unsigned(target));
+    holder.otherCopy = IsOtherCopy(journalOwner, holder.module);
     return true;
+}
+
+// "0x459A7C, 0x459A54, ..." of the sites that pass the test, into line; their count.
+template <class Test>
+int AddressList(StartupReport& line, Test test) {
+    int count = 0;
+    for (int i = 0; i < Journal.siteCount; ++i) {
+        if (!test(Journal.sites[i])) continue;
+        char text[16];
+        FormatText(text, sizeof text, "%s0x%06X", count++ ? ", " : "",
+                   unsigned(Journal.sites[i].address));
+        ReportLine(line, "%s", text);
+        line.length -= 2;  // one line: no line end between the addresses
+    }
+    return count;
 }
 
 }  // namespace
 
-void OpenSiteJournal() {
+void OpenSiteJournal(void* self) {
+    journalOwner = static_cast<HMODULE>(self);
     Journal.siteCount = 0;
     Journal.sitesNotListed = 0;
     Journal.groupCount = 0;
@@ -64,7 +104,12 @@ int JournalSiteBegin(HostAddress address, uint32_t size, SiteWrite kind) {
     site.kind = kind;
     site.group = Journal.groupCount - 1;
     site.beforeReadable = ReadHostBytes(address, Shown(size), site.before);
-    if (site.beforeReadable) HolderOf(address, site.before, size, site.holder, sizeof site.holder);
+    Holder holder;
+    if (site.beforeReadable &&
+        HolderOf(address, site.before, size, site.holder, sizeof site.holder, holder)) {
+        site.holderModule = holder.module;
+        site.heldByOtherCopy = holder.otherCopy;
+    }
     return Journal.siteCount++;
 }
 
@@ -104,7 +149,30 @@ void DescribeJournalSite(const JournalSite& site, char* text, size_t size) {
     else if (site.written && site.protectionRefused == ProtectionRefusedOpcode)
         add(" (protection changed for the displacement, not for the opcode byte, whose page "
             "was writable already)");
-    if (site.holder[0]) add("  held by %s before: its hook is replaced", site.holder);
+    if (site.holder[0] && !site.heldByOtherCopy)
+        add("  held by %s before: its hook is replaced", site.holder);
+}
+
+void ReportSitesOfOtherCopy(StartupReport& report) {
+    StartupReport list;
+    const int count = AddressList(list, [](const JournalSite& site) { return site.heldByOtherCopy; });
+    if (count > 0)
+        ReportLine(report, "%d sites held by the other copy before, now this copy's: %.*s", count,
+                   int(list.length), list.text);
+    ReleaseReport(list);
+}
+
+void ReportOtherCopy(StartupReport& report, void* self) {
+    PathText other;
+    bool found = false;
+    for (int i = 0; i < Journal.siteCount && !found; ++i)
+        if (Journal.sites[i].heldByOtherCopy)
+            found = ModulePath(static_cast<HMODULE>(Journal.sites[i].holderModule), other);
+    if (!found && !FindOtherCopy(static_cast<HMODULE>(self), other)) return;
+    char shown[MAX_PATH];
+    ShownPath(other, shown, sizeof shown);
+    ReportLine(report, "another copy of this plug-in is loaded: %s. Two copies patch the same "
+                       "places of the game; delete one of them", shown);
 }
 
 bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target) {
@@ -112,18 +180,6 @@ bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t
     uint32_t displacement;
     std::memcpy(&displacement, bytes + 1, 4);
     target = site + 5 + displacement;
-    return true;
-}
-
-bool ModuleNameAt(uint32_t address, char* name, size_t size) {
-    HMODULE module = nullptr;
-    char path[MAX_PATH];
-    if (!GetModuleHandleExA(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCSTR>(uintptr_t(address)), &module) ||
-        module == nullptr || !ModulePath(module, path))
-        return false;
-    FormatText(name, size, "%s", FileNameOf(path));
     return true;
 }
 
@@ -136,15 +192,14 @@ bool InsideGameImage(uint32_t address) {
     return address >= start && address - start < nt->OptionalHeader.SizeOfImage;
 }
 
-void ArmFirstFrameCheck(const char* reportPath) {
-    FormatText(firstFrameReportPath, sizeof firstFrameReportPath, "%s", reportPath);
-    FirstFrameCheckPending = true;
-}
+void ArmFirstFrameCheck() { FirstFrameCheckPending = true; }
 
 void CheckSitesNow() {
     FirstFrameCheckPending = false;
     StartupReport findings;
-    int checked = 0;
+    int checked = 0, taken = 0;
+    HMODULE otherCopy = nullptr;
+    bool takenByOtherCopy[JournalSiteCapacity] = {};
     for (int i = 0; i < Journal.siteCount; ++i) {
         const JournalSite& site = Journal.sites[i];
         if (!site.written) continue;
@@ -154,17 +209,38 @@ void CheckSitesNow() {
         if (!ReadHostBytes(site.address, shown, now)) {
             ReportLine(findings, "first frame: 0x%06X can no longer be read",
                        unsigned(site.address));
+            ++taken;
             continue;
         }
         if (std::memcmp(now, site.after, shown) == 0) continue;
-        char bytes[3 * JournalBytesShown + 1], holder[ModuleNameRoom] = "";
+        ++taken;
+        char bytes[3 * JournalBytesShown + 1], name[ModuleNameRoom] = "";
         FormatHexBytes(bytes, sizeof bytes, now, shown);
-        const bool held = HolderOf(site.address, now, site.size, holder, sizeof holder);
+        Holder holder{nullptr, false};
+        const bool held = HolderOf(site.address, now, site.size, name, sizeof name, holder);
+        // Another copy of the plug-in takes every site: one line for all of them.
+        if (held && holder.otherCopy) {
+            takenByOtherCopy[i] = true;
+            otherCopy = holder.module;
+            continue;
+        }
         ReportLine(findings, "first frame: 0x%06X was taken over after start-up: it now holds %s%s%s",
-                   unsigned(site.address), bytes, held ? ", held by " : "", held ? holder : "");
+                   unsigned(site.address), bytes, held ? ", held by " : "", held ? name : "");
     }
-    if (findings.length == 0)
+    if (otherCopy != nullptr) {
+        PathText path;
+        char shown[MAX_PATH] = "";
+        if (ModulePath(otherCopy, path)) ShownPath(path, shown, sizeof shown);
+        StartupReport list;
+        const int count = AddressList(list, [&](const JournalSite& site) {
+            return takenByOtherCopy[&site - Journal.sites];
+        });
+        ReportLine(findings, "first frame: another copy of this plug-in, %s, took over %d sites "
+                             "after start-up: %.*s", shown, count, int(list.length), list.text);
+        ReleaseReport(list);
+    }
+    if (taken == 0)
         ReportLine(findings, "first frame: all %d sites still hold what the plug-in wrote", checked);
-    AppendReportFile(firstFrameReportPath, findings);
-    ReleaseReport(findings);
+    ReportGameFolderModules(findings, journalOwner, "first frame: ");
+    AppendToStartupReport(findings);
 }

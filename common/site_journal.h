@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct StartupReport;
+
 using HostAddress = uint32_t;
 
 enum class SiteWrite : uint8_t { Call, Jump, Nops, Bytes };
@@ -39,6 +41,8 @@ struct JournalSite {
     uint8_t before[JournalBytesShown];  // the first bytes, up to JournalBytesShown
     uint8_t after[JournalBytesShown];
     char holder[ModuleNameRoom];        // a CALL or JMP there before led into this other module
+    void* holderModule;                 // that module's handle; null for none
+    bool heldByOtherCopy;               // that module is another copy of this plug-in
 };
 
 // One installer, or one part of one, with whether it was installed and why not.
@@ -59,8 +63,9 @@ struct SiteJournal {
 extern SiteJournal Journal;
 extern bool SiteJournalIsOpen;
 
-// Opens the journal for the writes of process attach; CloseSiteJournal ends it.
-void OpenSiteJournal();
+// Opens the journal for the writes of process attach of the plug-in whose module handle is
+// self; CloseSiteJournal ends it.
+void OpenSiteJournal(void* self);
 void CloseSiteJournal();
 
 // Starts a group of sites and returns installed, so that an installer reads
@@ -73,21 +78,27 @@ int JournalSiteBegin(HostAddress address, uint32_t size, SiteWrite kind);
 void JournalSiteEnd(int entry, uint8_t protectionRefused, bool written);
 
 // The report's text for one site: address, bytes before and after, and what is notable.
+// A site that another copy of the plug-in held is not remarked on here: one line lists them
+// all (ReportSitesOfOtherCopy).
 void DescribeJournalSite(const JournalSite& site, char* text, size_t size);
+// One line with the sites another copy of this plug-in held before; nothing when none.
+void ReportSitesOfOtherCopy(StartupReport& report);
+// "another copy of this plug-in is loaded: ..." when another copy of the plug-in self holds
+// one of the sites written or lies in the game folder or its scripts\ folder.
+void ReportOtherCopy(StartupReport& report, void* self);
 
 // Where a CALL or JMP rel32 at the start of these bytes leads, if they start with one; a
 // site of more than five bytes may hold one followed by NOPs.
 bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target);
-// The file name of the module that holds address ("widescreen.asi"); false when none does.
-bool ModuleNameAt(uint32_t address, char* name, size_t size);
 // True when address lies inside the game's executable image.
 bool InsideGameImage(uint32_t address);
 
 // The first frame's check: each plug-in entry that the host calls every frame starts with
 // CheckSitesOnFirstFrame(); only the first call does any work. ArmFirstFrameCheck makes it
-// add its findings to the start-up report at reportPath.
+// add its findings to the start-up report (AppendToStartupReport), and the ASI and DLL files
+// that other mods loaded meanwhile.
 extern bool FirstFrameCheckPending;
-void ArmFirstFrameCheck(const char* reportPath);
+void ArmFirstFrameCheck();
 void CheckSitesNow();
 inline void CheckSitesOnFirstFrame() {
     if (FirstFrameCheckPending) CheckSitesNow();

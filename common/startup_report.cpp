@@ -4,10 +4,12 @@
 #include <stdio.h>
 #include <cstdlib>
 #include <cstring>
-
-#include "common/site_journal.h"
+#include <cwchar>
 
 namespace {
+
+// Where this plug-in's report was written at start-up; empty when it was not.
+PathText writtenReportPath;
 
 // Room for the text and a line of up to extra bytes; false when the heap has none.
 bool Reserve(StartupReport& report, size_t extra) {
@@ -21,7 +23,9 @@ bool Reserve(StartupReport& report, size_t extra) {
     return true;
 }
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c == '/' ? '\\' : c; }
+wchar_t FoldCase(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c == L'/' ? L'\\' : c;
+}
 
 bool WriteAll(HANDLE file, const StartupReport& report) {
     DWORD written = 0;
@@ -30,10 +34,6 @@ bool WriteAll(HANDLE file, const StartupReport& report) {
     CloseHandle(file);
     return ok;
 }
-
-}  // namespace
-
-namespace {
 
 // _vsnprintf from msvcrt: -1 when the text does not fit, and then no terminating NUL.
 int FormatInto(char* text, size_t size, const char* format, va_list arguments) {
@@ -70,17 +70,31 @@ void ReportLine(StartupReport& report, const char* format, ...) {
 }
 
 void ReportHeading(StartupReport& report, HMODULE self, const char* name, const char* what) {
-    char plugin[MAX_PATH], game[MAX_PATH];
+    PathText plugin, game;
     ModulePath(self, plugin);
     ModulePath(nullptr, game);
-    ReportLine(report, "%s %s (%s), %s, in %s", name, KELVORA_VERSION, what,
-               GameRelativePath(plugin), FileNameOf(game));
+    char shownPlugin[MAX_PATH], gameName[MAX_PATH];
+    ShownPath(plugin, shownPlugin, sizeof shownPlugin);
+    ShownPath(FileNameOf(game), gameName, sizeof gameName);
+    // The date tells a report left from an earlier start (one that could not be replaced)
+    // from this start's.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    ReportLine(report, "%s %s (%s), %s, in %s, started %04u-%02u-%02u %02u:%02u:%02u", name,
+               KELVORA_VERSION, what, shownPlugin, gameName, now.wYear, now.wMonth, now.wDay,
+               now.wHour, now.wMinute, now.wSecond);
 }
 
-void FinishStartupReport(StartupReport& report, HMODULE self, bool checkFirstFrame) {
-    char path[MAX_PATH];
-    if (ReportPathFor(self, path) && WriteReportFile(path, report) && checkFirstFrame)
-        ArmFirstFrameCheck(path);
+bool FinishStartupReport(StartupReport& report, HMODULE self) {
+    PathText path;
+    const bool written = ReportPathFor(self, path) && WriteReportFile(path, report);
+    if (written) std::wcscpy(writtenReportPath, path);
+    ReleaseReport(report);
+    return written;
+}
+
+void AppendToStartupReport(StartupReport& report) {
+    if (writtenReportPath[0] != L'\0') AppendReportFile(writtenReportPath, report);
     ReleaseReport(report);
 }
 
@@ -98,45 +112,54 @@ void ReleaseReport(StartupReport& report) {
     report = StartupReport{};
 }
 
-bool ModulePath(HMODULE module, char (&path)[MAX_PATH]) {
-    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+bool ModulePath(HMODULE module, PathText& path) {
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
     // A full buffer means the path was cut.
     if (length == 0 || length >= MAX_PATH) {
-        path[0] = '\0';
+        path[0] = L'\0';
         return false;
     }
-    path[length] = '\0';
+    path[length] = L'\0';
     return true;
 }
 
-bool ReportPathFor(HMODULE module, char (&path)[MAX_PATH]) {
+bool ReportPathFor(HMODULE module, PathText& path) {
     if (!ModulePath(module, path)) return false;
-    char* name = const_cast<char*>(FileNameOf(path));
-    if (char* dot = std::strrchr(name, '.')) *dot = '\0';
-    if (std::strlen(path) + 4 >= MAX_PATH) return false;
-    std::strcat(path, ".log");
+    wchar_t* name = const_cast<wchar_t*>(FileNameOf(path));
+    if (wchar_t* dot = std::wcsrchr(name, L'.')) *dot = L'\0';
+    if (std::wcslen(path) + 4 >= MAX_PATH) return false;
+    std::wcscat(path, L".log");
     return true;
 }
 
-bool WriteReportFile(const char* path, const StartupReport& report) {
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+bool WriteReportFile(const wchar_t* path, const StartupReport& report) {
+    const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     return WriteAll(file, report);
 }
 
-bool AppendReportFile(const char* path, const StartupReport& report) {
-    const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+bool AppendReportFile(const wchar_t* path, const StartupReport& report) {
+    const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     return WriteAll(file, report);
 }
 
-const char* GameRelativePath(const char* path) {
-    char game[MAX_PATH];
+void ShownPath(const wchar_t* path, char* text, size_t size) {
+    if (size == 0) return;
+    const wchar_t* shown = GameRelativePath(path);
+    size_t used = 0;
+    for (; shown[used] != L'\0' && used + 1 < size; ++used)
+        text[used] = shown[used] >= 0x20 && shown[used] < 0x7F ? char(shown[used]) : '?';
+    text[used] = '\0';
+}
+
+const wchar_t* GameRelativePath(const wchar_t* path) {
+    PathText game;
     if (!ModulePath(nullptr, game)) return path;
     const size_t folderLength = size_t(FileNameOf(game) - game);  // with its backslash
-    if (folderLength == 0 || std::strlen(path) <= folderLength) return path;
+    if (folderLength == 0 || std::wcslen(path) <= folderLength) return path;
     for (size_t i = 0; i < folderLength; ++i)
         if (FoldCase(path[i]) != FoldCase(game[i])) return path;
     return path + folderLength;
@@ -149,6 +172,19 @@ const char* FileNameOf(const char* path) {
     return name;
 }
 
+const wchar_t* FileNameOf(const wchar_t* path) {
+    const wchar_t* name = path;
+    for (const wchar_t* at = path; *at; ++at)
+        if (*at == L'\\' || *at == L'/') name = at + 1;
+    return name;
+}
+
+bool SamePath(const wchar_t* a, const wchar_t* b) {
+    for (; *a != L'\0' && *b != L'\0'; ++a, ++b)
+        if (FoldCase(*a) != FoldCase(*b)) return false;
+    return *a == *b;
+}
+
 void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t count) {
     static const char Digits[] = "0123456789ABCDEF";
     size_t used = 0;
@@ -158,4 +194,16 @@ void FormatHexBytes(char* text, size_t size, const uint8_t* bytes, uint32_t coun
         text[used++] = Digits[bytes[i] & 15];
     }
     text[used] = '\0';
+}
+
+void FormatGrouped(char* text, size_t size, uint64_t number) {
+    char digits[32];
+    FormatText(digits, sizeof digits, "%I64u", number);
+    const size_t count = std::strlen(digits);
+    size_t used = 0;
+    for (size_t i = 0; i < count && used + 2 < size; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) text[used++] = ',';
+        text[used++] = digits[i];
+    }
+    if (size > 0) text[used < size ? used : size - 1] = '\0';
 }

@@ -36,6 +36,7 @@ const void* RoutineAddress(Hook hook) {
 void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, const char* build) {
     StartupReport report;
     ReportHeading(report, self, "gps", "route guide plug-in");
+    ReportOtherCopy(report, self);
     char bytes[16];
     FormatSignature(bytes, sizeof bytes, readable, signature);
     if (build == nullptr) {
@@ -53,9 +54,10 @@ void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, co
             ReportLine(report, "  %s  (%s)", text,
                        site.group >= 0 ? Journal.groups[site.group].name : "");
         }
+        ReportSitesOfOtherCopy(report);
         ReportLine(report, "ready");
     }
-    FinishStartupReport(report, self, build != nullptr);
+    if (FinishStartupReport(report, self) && build != nullptr) ArmFirstFrameCheck();
 }
 
 }  // namespace
@@ -102,7 +104,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
         return TRUE;
     }
     Bindings = *column;
-    OpenSiteJournal();
+    OpenSiteJournal(self);
     InstallGate("radar draw call", true, nullptr);
     InstallCallHook(sites->radarDrawCall, RoutineAddress(&RadarDrawHook));
     InstallGate("radar frame call", true, nullptr);

@@ -18,7 +18,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (Settings.bEnable) {
         // Every patch site is a build-1.0 address: never patch another build.
         if (IsHostBuild10()) {
-            if (Settings.bStartupReport) OpenSiteJournal();
+            if (Settings.bStartupReport) OpenSiteJournal(self);
             RunInstallers();
             CloseSiteJournal();
             outcome = AttachOutcome::Installed;

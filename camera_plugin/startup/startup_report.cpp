@@ -39,7 +39,8 @@ void ReportSetting(StartupReport& report, const char* key, const std::string& va
 }
 
 SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& source) {
-    const char* path = GameRelativePath(source.path.c_str());
+    char path[MAX_PATH];
+    ShownPath(source.path.c_str(), path, sizeof path);
     if (source.found)
         ReportLine(report, "settings: %s", path);
     else
@@ -81,9 +82,10 @@ SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& 
 }
 
 void ReportGInput(StartupReport& report) {
-    char path[MAX_PATH] = "";
+    PathText path = L"";
     if (GInputModule != nullptr) ModulePath(static_cast<HMODULE>(GInputModule), path);
-    const char* module = FileNameOf(path);
+    char module[MAX_PATH];
+    ShownPath(FileNameOf(path), module, sizeof module);
     switch (PadBridgeBound) {
         case PadBridgeBinding::GInput:
             ReportLine(report, "GInput: %s found: pad input through GInput", module);
@@ -128,7 +130,7 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
             char text[320];
             DescribeJournalSite(site, text, sizeof text);
             const bool plain = site.written && site.protectionRefused == ProtectionRefusedNone &&
-                               site.holder[0] == '\0' &&
+                               (site.holder[0] == '\0' || site.heldByOtherCopy) &&
                                site.size <= 5;
             if (!plain) {
                 if (!pending.empty()) ReportLine(report, "    %s", pending.c_str());
@@ -145,6 +147,7 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
     }
     if (Journal.sitesNotListed > 0)
         ReportLine(report, "  (%d more sites written, not listed)", Journal.sitesNotListed);
+    ReportSitesOfOtherCopy(report);
 }
 
 }  // namespace
@@ -152,6 +155,7 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
 void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome) {
     StartupReport report;
     ReportHeading(report, self, "iii_kelvora", "camera and controls plug-in");
+    ReportOtherCopy(report, self);
     ReportGameBuild(report);
     const SettingsDescription description = ReportSettings(report, settings);
     ReportGInput(report);
@@ -169,5 +173,6 @@ void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, Atta
                        RefusalMessage);
             break;
     }
-    FinishStartupReport(report, self, outcome == AttachOutcome::Installed);
+    if (FinishStartupReport(report, self) && outcome == AttachOutcome::Installed)
+        ArmFirstFrameCheck();
 }

@@ -26,7 +26,7 @@ PROBE void ProbeWriteHostBytes(uint32_t address, const void* source, uint32_t co
 PROBE uint32_t ProbeSelectHostAddress(uint32_t address) { return SelectHostAddress(address); }
 PROBE int32_t ProbeHostBuildIndex() { return HostBuildIndex; }
 
-PROBE const char* ProbePluginDirectory() { return PluginDirectory(); }
+PROBE const wchar_t* ProbePluginDirectory() { return PluginDirectory(); }
 PROBE void ProbeLoadSettings() { LoadSettings(); }
 PROBE const SettingsRecord* ProbeSettings() { return &Settings; }
 PROBE const char* ProbeKeyWalk() { return Settings.keyWalk.c_str(); }

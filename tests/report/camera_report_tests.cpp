@@ -45,6 +45,18 @@ protected:
     void HostFrame() { EnterHostSite(CameraStepSite, HostCameraAddress, {}); }
 };
 
+bool OpenedForWriting(const FileOpen& open) {
+    return (open.access & (GENERIC_WRITE | FILE_APPEND_DATA)) != 0;
+}
+
+// The files the plug-in opened to write (the settings file it only reads).
+std::vector<FileOpen> WriteOpens() {
+    std::vector<FileOpen> opens;
+    for (const FileOpen& open : Seam().fileOpens)
+        if (OpenedForWriting(open)) opens.push_back(open);
+    return opens;
+}
+
 // The line matching pattern, or a failure naming what was looked for.
 std::string LineMatching(const std::vector<std::string>& lines, const std::string& pattern) {
     const std::regex wanted(pattern);
@@ -86,13 +98,14 @@ std::map<uint32_t, std::string> WrittenCode(const ByteMap& changed, HMODULE plug
 
 TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) {
     const HostSnapshot before = SnapshotHost();
+    Seam().localTime = SYSTEMTIME{2027, 2, 3, 3, 4, 5, 6, 789};
     plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
     ASSERT_GT(lines.size(), 60u);
 
-    // Named and versioned; paths inside the game's folder are shown relative to it.
+    // Named, versioned and dated; paths inside the game's folder are shown relative to it.
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(
-        "iii_kelvora " KELVORA_VERSION R"( \(camera and controls plug-in\), simhost-\d+-\d+\\iii_kelvora\.asi, in simhost\.exe)")))
+        "iii_kelvora " KELVORA_VERSION R"( \(camera and controls plug-in\), simhost-\d+-\d+\\iii_kelvora\.asi, in simhost\.exe, started 2027-02-03 04:05:06)")))
         << lines[0];
     EXPECT_EQ(lines[1], "game build: 1.0 (signature EC 48 55 B8 at 0x5C1E75)");
     LineMatching(lines, R"(settings: simhost-\d+-\d+\\iii_kelvora\.ini)");
@@ -258,7 +271,7 @@ TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
 
         HostFrame();
         std::vector<std::string> lines = Report();
-        ASSERT_EQ(lines.size(), linesAtStart + 1);
+        ASSERT_GT(lines.size(), linesAtStart + 1);
         std::string bytes;
         for (uint8_t byte : taken) {
             char hex[4];
@@ -270,12 +283,14 @@ TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
                       "first frame: 0x%06X was taken over after start-up: it now holds %s, held "
                       "by othermod.asi",
                       unsigned(hold.site), bytes.c_str());
-        EXPECT_EQ(lines.back(), expected);
+        EXPECT_EQ(lines[linesAtStart], expected);
+        EXPECT_EQ(lines[linesAtStart + 1],
+                  "first frame: other ASI and DLL files loaded from the game folder:");
 
         // Later frames do no file work at all.
         const size_t opens = Seam().fileOpens.size(), writes = Seam().fileWrites;
         for (int frame = 0; frame < 3; ++frame) HostFrame();
-        EXPECT_EQ(Report().size(), linesAtStart + 1);
+        EXPECT_EQ(Report().size(), lines.size());
         EXPECT_EQ(Seam().fileOpens.size(), opens);
         EXPECT_EQ(Seam().fileWrites, writes);
         plugin.reset();
@@ -288,8 +303,121 @@ TEST_F(CameraReportTest, TheFirstFrameSaysWhenEverySiteIsStillThePluginsOwn) {
     // The host's HUD drawing may be the first plug-in entry a frame reaches.
     EnterHostSite(0x505EA9, 0, {});
     const std::vector<std::string> lines = Report();
-    ASSERT_EQ(lines.size(), linesAtStart + 1);
-    EXPECT_EQ(lines.back(), "first frame: all 60 sites still hold what the plug-in wrote");
+    ASSERT_GT(lines.size(), linesAtStart + 1);
+    EXPECT_EQ(lines[linesAtStart], "first frame: all 60 sites still hold what the plug-in wrote");
+}
+
+// A file's size as the report gives it: "12,345".
+std::string GroupedFileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    EXPECT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) << path;
+    std::string digits = std::to_string(data.nFileSizeLow);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
+}
+
+TEST_F(CameraReportTest, TheFirstFrameListsTheModulesLoadedFromTheGameFolderWithTheirSizes) {
+    OtherMod otherMod;  // othermod.asi, in the game folder
+    // One more mod in scripts\, and one loaded from outside the game folder.
+    const std::string scripts = GameFolder() + "scripts\\";
+    CreateDirectoryA(scripts.c_str(), nullptr);
+    const std::string inScripts = scripts + "widescreen.asi";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string outside = std::string(temp) + "elsewhere.asi";
+    for (const std::string& copy : {inScripts, outside})
+        ASSERT_TRUE(CopyFileA(TestBinaryPath("othermod.asi").c_str(), copy.c_str(), FALSE)) << copy;
+    const HMODULE widescreen = LoadLibraryA(inScripts.c_str());
+    const HMODULE elsewhere = LoadLibraryA(outside.c_str());
+
+    plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
+    const size_t linesAtStart = Report().size();
+    HostFrame();
+    const std::vector<std::string> lines = Report();
+    FreeLibrary(widescreen);
+    FreeLibrary(elsewhere);
+    DeleteFileA(inScripts.c_str());
+    DeleteFileA(outside.c_str());
+    RemoveDirectoryA(scripts.c_str());
+
+    ASSERT_GT(lines.size(), linesAtStart + 3);
+    EXPECT_EQ(lines[linesAtStart], "first frame: all 60 sites still hold what the plug-in wrote");
+    EXPECT_EQ(lines[linesAtStart + 1],
+              "first frame: other ASI and DLL files loaded from the game folder:");
+    const std::vector<std::string> listed(lines.begin() + long(linesAtStart) + 2, lines.end());
+    auto isListed = [&](const std::string& line) {
+        return std::find(listed.begin(), listed.end(), line) != listed.end();
+    };
+    const std::string size = GroupedFileSize(TestBinaryPath("othermod.asi"));
+    EXPECT_TRUE(isListed("  othermod.asi (" + size + " bytes)"));
+    EXPECT_TRUE(isListed("  scripts\\widescreen.asi (" + size + " bytes)"));
+    for (const std::string& line : listed) {
+        EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+        EXPECT_EQ(line.find("elsewhere"), std::string::npos) << line;
+        EXPECT_EQ(line.find("iii_kelvora"), std::string::npos) << line;
+    }
+}
+
+TEST_F(CameraReportTest, ASecondCopyOfThePluginSaysOnceWhereTheFirstIs) {
+    {
+        const auto row = BeginRow("the second copy's report");
+        // Loaded first, as a player's older install in the game folder would be.
+        const std::unique_ptr<LoadedPlugin> first = LoadCameraPlugin(FullIni, {GameFolder(), {}});
+        plugin = LoadCameraPlugin(FullIni);
+        const std::vector<std::string> lines = Report();
+        ASSERT_GT(lines.size(), 2u);
+        const std::string firstPath = first->path().substr(GameFolder().size());
+        EXPECT_EQ(lines[1], "another copy of this plug-in is loaded: " + firstPath +
+                                ". Two copies patch the same places of the game; delete one of "
+                                "them");
+        // Its sites in one line, not one "held by" remark each.
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("held by iii_kelvora"), std::string::npos) << line;
+        const std::string list = LineMatching(
+            lines, R"(53 sites held by the other copy before, now this copy's: 0x[0-9A-F]{6}(, 0x[0-9A-F]{6}){52})");
+        EXPECT_NE(list.find("0x459A7C"), std::string::npos);
+        EXPECT_LE(lines.size(), 73u);
+        plugin.reset();
+    }
+    {
+        const auto row = BeginRow("an inactive first copy in the game folder itself");
+        const std::unique_ptr<LoadedPlugin> first =
+            LoadCameraPlugin(std::string("bEnable=0\n"), {GameFolder(), {}, true});
+        plugin = LoadCameraPlugin(FullIni);
+        const std::vector<std::string> lines = Report();
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "another copy of this plug-in is loaded: iii_kelvora.asi. Two copies "
+                            "patch the same places of the game; delete one of them");
+        plugin.reset();
+    }
+    const auto row = BeginRow("the first copy's first frame");
+    const std::unique_ptr<LoadedPlugin> first = LoadCameraPlugin(FullIni);
+    const size_t firstLines = ReportLines(ReadFileBytes(first->reportPath()).value_or("")).size();
+    plugin = LoadCameraPlugin(std::string("bEnable=1\nbProcess_FollowVeh=1\n"));
+    // The first copy still draws the crosshair; at that first frame of its own it names the
+    // copy that took the vehicle camera, the right stick and the aiming hook over, in one line.
+    EnterHostSite(CrosshairSite, 0, {});
+    const std::vector<std::string> firstReport =
+        ReportLines(ReadFileBytes(first->reportPath()).value_or(""));
+    ASSERT_GT(firstReport.size(), firstLines);
+    EXPECT_TRUE(std::regex_match(
+        firstReport[firstLines],
+        std::regex(R"(first frame: another copy of this plug-in, .*\\iii_kelvora\.asi, took over 12 sites after start-up: 0x[0-9A-F]{6}(, 0x[0-9A-F]{6}){11})")))
+        << firstReport[firstLines];
+    plugin.reset();
+}
+
+TEST_F(CameraReportTest, AFolderNameTheCodePageCannotSpellFindsTheIniAndTakesTheReport) {
+    const std::optional<UnspellableFolder> folder = UnspellableFolder::Make();
+    if (!folder) GTEST_SKIP() << "the system code page can spell every folder name";
+    plugin = LoadCameraPlugin(FullIni, {folder->path, {}});
+    EXPECT_EQ(ReadBytes(CameraStepSite, 1), std::vector<uint8_t>{0xE8});  // active
+    const std::vector<std::string> lines = Report();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("\\????\\simhost-"), std::string::npos) << lines[0];
+    LineMatching(lines, R"(settings: .*\\\?\?\?\?\\simhost-\d+-\d+\\iii_kelvora\.ini)");
+    EXPECT_EQ(lines.back(), "ready");
+    plugin.reset();
 }
 
 TEST_F(CameraReportTest, ASiteWhoseProtectionCannotBeChangedIsReportedWrittenOrNot) {
@@ -356,7 +484,7 @@ TEST_F(CameraReportTest, AReportThatCannotBeWrittenChangesNothingElse) {
     };
     const std::vector<Case> cases = {
         {"the file cannot be created",
-         [](const std::string&) { Seam().failCreateFile = [](const FileOpen&) { return true; }; }},
+         [](const std::string&) { Seam().failCreateFile = OpenedForWriting; }},
         {"the disk is full", [](const std::string&) { Seam().failWriteFile = true; }},
         {"a folder has the report's name",
          [](const std::string& folder) {
@@ -380,7 +508,7 @@ TEST_F(CameraReportTest, APathLongerThanWindowsGivesWritesNoReportAndShowsNothin
     Seam().cutModulePaths = true;
     LoadPlugin(FullIni);
     EXPECT_EQ(plugin->attachResult(), TRUE);
-    EXPECT_TRUE(Seam().fileOpens.empty()) << Seam().fileOpens[0].path;
+    EXPECT_TRUE(WriteOpens().empty()) << WriteOpens()[0].path;
     EXPECT_TRUE(Seam().messageBoxes.empty());
     Seam().cutModulePaths = false;
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
@@ -402,7 +530,7 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     EXPECT_EQ(WrittenCode(ChangedBytes(start), plugin->module()), withReport);
     HostFrame();
     EXPECT_FALSE(ReadFileBytes(plugin->reportPath()).has_value());
-    EXPECT_TRUE(Seam().fileOpens.empty());
+    EXPECT_TRUE(WriteOpens().empty());
     EXPECT_EQ(Seam().fileWrites, 0);
 }
 

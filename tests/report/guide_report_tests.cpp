@@ -45,7 +45,7 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
     const std::vector<std::string> lines = this->Report();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(
-        "gps " KELVORA_VERSION R"( \(route guide plug-in\), simhost-\d+-\d+\\gps\.asi, in simhost\.exe)")))
+        "gps " KELVORA_VERSION R"( \(route guide plug-in\), simhost-\d+-\d+\\gps\.asi, in simhost\.exe, started 2026-12-13 10:20:24)")))
         << lines[0];
     const std::string build = std::string(Host::name) == "Build11"
                                   ? "game build: 1.1 (\"IPSI\") (49 50 53 49 at 0x60F428)"
@@ -73,6 +73,17 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
     EXPECT_EQ(lines[7], "ready");
 }
 
+TYPED_TEST(GuideReportTest, AFolderNameTheCodePageCannotSpellTakesTheReport) {
+    const std::optional<UnspellableFolder> folder = UnspellableFolder::Make();
+    if (!folder) GTEST_SKIP() << "the system code page can spell every folder name";
+    this->plugin = LoadRouteGuide({folder->path, {}});
+    const std::vector<std::string> lines = this->Report();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("\\????\\simhost-"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines.back(), "ready");
+    this->plugin.reset();
+}
+
 TYPED_TEST(GuideReportTest, AnotherModsHookIsNamedBeforeLoadAndWhenTakenAfter) {
     using Host = TypeParam;
     OtherMod otherMod;
@@ -89,13 +100,13 @@ TYPED_TEST(GuideReportTest, AnotherModsHookIsNamedBeforeLoadAndWhenTakenAfter) {
     this->HostFrame();
     this->HostFrame();
     const std::vector<std::string> lines = this->Report();
-    ASSERT_EQ(lines.size(), atStart.size() + 1);
+    ASSERT_GT(lines.size(), atStart.size() + 1);
     char expected[160];
     std::snprintf(expected, sizeof expected,
                   "first frame: 0x%06X was taken over after start-up: it now holds %s, held by "
                   "othermod.asi",
                   unsigned(Host::RadarFrameSite), Hex(taken).c_str());
-    EXPECT_EQ(lines.back(), expected);
+    EXPECT_EQ(lines[atStart.size()], expected);
 }
 
 class GuideReportUnknownTest : public SimHostTest {};

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "tests/sim/host_memory.h"
+#include "tests/sim/windows_seam.h"
 
 namespace sim::report {
 
@@ -59,7 +60,7 @@ ProgramRun RunProgram(const std::string& command) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = _wfopen(Wide(path).c_str(), L"rb");
     if (file == nullptr) return std::nullopt;
     std::string text;
     char buffer[4096];
@@ -137,6 +138,27 @@ std::vector<SiteLine> SiteLines(const std::vector<std::string>& lines) {
 void FillHostCodeWithPattern() {
     for (uint32_t address = 0x42B000; address < 0x620000; ++address)
         At<uint8_t>(address) = uint8_t(0x10 + address % 0x60);
+}
+
+std::optional<UnspellableFolder> UnspellableFolder::Make() {
+    // Russian for "Games".
+    const std::wstring name = L"\u0418\u0433\u0440\u044B";
+    BOOL unspellable = FALSE;
+    char narrow[32];
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, narrow, sizeof narrow, nullptr,
+                        &unspellable);
+    if (!unspellable) return std::nullopt;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    UnspellableFolder folder;
+    folder.widePath = temp + name + L"\\";
+    folder.path = Utf8(folder.widePath);
+    CreateDirectoryW(folder.widePath.c_str(), nullptr);
+    return folder;
+}
+
+UnspellableFolder::~UnspellableFolder() {
+    if (!widePath.empty()) RemoveDirectoryW(widePath.c_str());
 }
 
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,

@@ -9,7 +9,7 @@
 
 namespace sim::report {
 
-// The file's bytes; nullopt when there is no such file.
+// The file's bytes (path in UTF-8); nullopt when there is no such file.
 std::optional<std::string> ReadFileBytes(const std::string& path);
 
 // The report's lines, checked to be plain printable ASCII ending in CR LF each.
@@ -40,6 +40,21 @@ struct ProgramRun {
     std::string output;
 };
 ProgramRun RunProgram(const std::string& command);
+
+// A folder in the temporary folder whose name the system's code page cannot spell
+// (Cyrillic letters under a Western code page), removed with the object.
+struct UnspellableFolder {
+    std::string path;  // UTF-8, ending in a backslash
+    std::wstring widePath;
+    // Nothing when the code page can spell the name.
+    static std::optional<UnspellableFolder> Make();
+    UnspellableFolder(const UnspellableFolder&) = delete;
+    UnspellableFolder(UnspellableFolder&&) = default;
+    ~UnspellableFolder();
+
+private:
+    UnspellableFolder() = default;
+};
 
 // The lines that begin with prefix.
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,

@@ -12,24 +12,24 @@ namespace sim {
 
 namespace {
 
-std::string MakeFreshDirectory(const std::string& parentFolder) {
+std::wstring MakeFreshDirectory(const std::string& parentFolder) {
     static int counter = 0;
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string parent = parentFolder.empty() ? std::string(temp) : parentFolder;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring parent = parentFolder.empty() ? std::wstring(temp) : Wide(parentFolder);
     for (;;) {
-        std::string directory = parent + "simhost-" +
-                                std::to_string(GetCurrentProcessId()) + "-" +
-                                std::to_string(++counter);
-        if (CreateDirectoryA(directory.c_str(), nullptr)) return directory + "\\";
+        std::wstring directory = parent + L"simhost-" +
+                                 std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(++counter);
+        if (CreateDirectoryW(directory.c_str(), nullptr)) return directory + L"\\";
         if (GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot create " + directory);
+            throw std::runtime_error("cannot create " + Utf8(directory));
     }
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw std::runtime_error("cannot write " + path);
+void WriteFile(const std::wstring& path, const std::string& text) {
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    if (file == nullptr) throw std::runtime_error("cannot write " + Utf8(path));
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
 }
@@ -108,16 +108,20 @@ std::string TestBinaryPath(const std::string& fileName) {
 LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
                            const std::optional<std::string>& iniText, const std::string& iniName,
                            const PluginPlacement& placement)
-    : directory_(MakeFreshDirectory(placement.parentFolder)),
-      path_(directory_ + sourcePath.substr(sourcePath.find_last_of("/\\") + 1)) {
-    if (!CopyFileA(sourcePath.c_str(), path_.c_str(), FALSE))
+    : wideDirectory_(placement.inParentFolder ? Wide(placement.parentFolder)
+                                              : MakeFreshDirectory(placement.parentFolder)),
+      ownsDirectory_(!placement.inParentFolder),
+      widePath_(wideDirectory_ + Wide(sourcePath.substr(sourcePath.find_last_of("/\\") + 1))),
+      directory_(Utf8(wideDirectory_)),
+      path_(Utf8(widePath_)) {
+    if (!CopyFileW(Wide(sourcePath).c_str(), widePath_.c_str(), FALSE))
         throw std::runtime_error("cannot copy " + sourcePath);
     if (iniText) {
-        iniPath_ = directory_ + iniName;
+        iniPath_ = wideDirectory_ + Wide(iniName);
         WriteFile(iniPath_, *iniText);
     }
     if (placement.prepare) placement.prepare(directory_);
-    module_ = LoadLibraryExA(path_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    module_ = LoadLibraryExW(widePath_.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
     if (module_ == nullptr) throw std::runtime_error("cannot map " + path_);
     LoadedModules().push_back(module_);
     BindImports(module_);
@@ -129,8 +133,10 @@ LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
     attachMicroseconds_ = double(end.QuadPart - start.QuadPart) * 1e6 / double(frequency.QuadPart);
 }
 
-std::string LoadedPlugin::reportPath() const {
-    return path_.substr(0, path_.find_last_of('.')) + ".log";
+std::string LoadedPlugin::reportPath() const { return Utf8(wideReportPath()); }
+
+std::wstring LoadedPlugin::wideReportPath() const {
+    return widePath_.substr(0, widePath_.find_last_of(L'.')) + L".log";
 }
 
 BOOL LoadedPlugin::Notify(DWORD reason) {
@@ -143,11 +149,11 @@ LoadedPlugin::~LoadedPlugin() {
     std::vector<HMODULE>& modules = LoadedModules();
     modules.erase(std::find(modules.begin(), modules.end(), module_));
     FreeLibrary(module_);
-    DeleteFileA(path_.c_str());
-    if (!iniPath_.empty()) DeleteFileA(iniPath_.c_str());
-    DeleteFileA(reportPath().c_str());
-    RemoveDirectoryA(reportPath().c_str());  // a test may have put a folder there
-    RemoveDirectoryA(directory_.c_str());
+    DeleteFileW(widePath_.c_str());
+    if (!iniPath_.empty()) DeleteFileW(iniPath_.c_str());
+    DeleteFileW(wideReportPath().c_str());
+    RemoveDirectoryW(wideReportPath().c_str());  // a test may have put a folder there
+    if (ownsDirectory_) RemoveDirectoryW(wideDirectory_.c_str());
 }
 
 std::unique_ptr<LoadedPlugin> LoadCameraPlugin(const std::optional<std::string>& iniText,

@@ -24,8 +24,11 @@ std::string TestBinaryPath(const std::string& fileName);
 // Where a plug-in's fresh folder is made, and what a test puts into it before the plug-in
 // attaches.
 struct PluginPlacement {
-    std::string parentFolder;  // ending in a backslash; empty: the temporary folder
+    std::string parentFolder;  // UTF-8, ending in a backslash; empty: the temporary folder
     std::function<void(const std::string& folder)> prepare;
+    // The plug-in goes into parentFolder itself instead of a fresh folder inside it (which
+    // must then not hold the plug-in or its files yet).
+    bool inParentFolder = false;
 };
 
 class LoadedPlugin {
@@ -48,10 +51,13 @@ public:
     Fn Export(const char* name) const {
         return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
     }
+    // Paths in UTF-8 (the same as the system's code page for plain ASCII names), and wide.
     const std::string& directory() const { return directory_; }
     const std::string& path() const { return path_; }
+    const std::wstring& wideDirectory() const { return wideDirectory_; }
     // The start-up report the plug-in writes beside itself (iii_kelvora.log, gps.log).
     std::string reportPath() const;
+    std::wstring wideReportPath() const;
     BOOL attachResult() const { return attachResult_; }
     // How long its process attach took (the benchmark's start-up figures).
     double attachMicroseconds() const { return attachMicroseconds_; }
@@ -59,9 +65,12 @@ public:
     BOOL Notify(DWORD reason);
 
 private:
+    std::wstring wideDirectory_;
+    bool ownsDirectory_;
+    std::wstring widePath_;
     std::string directory_;
     std::string path_;
-    std::string iniPath_;
+    std::wstring iniPath_;
     HMODULE module_ = nullptr;
     BOOL attachResult_ = FALSE;
     double attachMicroseconds_ = 0;

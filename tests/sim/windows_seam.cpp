@@ -72,15 +72,24 @@ void* __cdecl SeamRealloc(void* block, size_t size) {
     return std::realloc(block, size);
 }
 
+// Records the open; false when the test makes it fail.
+bool OpenAllowed(const FileOpen& open) {
+    seam.fileOpens.push_back(open);
+    if (!seam.failCreateFile || !seam.failCreateFile(open)) return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
 HANDLE WINAPI SeamCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE templateFile) {
-    const FileOpen open{path ? path : "", access, disposition};
-    seam.fileOpens.push_back(open);
-    if (seam.failCreateFile && seam.failCreateFile(open)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (!OpenAllowed({path ? path : "", access, disposition})) return INVALID_HANDLE_VALUE;
     return CreateFileA(path, access, share, security, disposition, flags, templateFile);
+}
+
+HANDLE WINAPI SeamCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (!OpenAllowed({path ? Utf8(path) : "", access, disposition})) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path, access, share, security, disposition, flags, templateFile);
 }
 
 BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,
@@ -94,16 +103,43 @@ BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written
     return WriteFile(file, data, size, written, overlapped);
 }
 
-DWORD WINAPI SeamGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
-    const DWORD length = GetModuleFileNameA(module, path, size);
+// A path longer than the buffer: the buffer full, the path cut.
+template <class Char>
+DWORD CutPath(Char* path, DWORD length, DWORD size) {
     if (!seam.cutModulePaths || size == 0) return length;
-    for (DWORD i = length; i + 1 < size; ++i) path[i] = 'x';
-    path[size - 1] = '\0';
+    for (DWORD i = length; i + 1 < size; ++i) path[i] = Char('x');
+    path[size - 1] = Char(0);
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
 }
 
+DWORD WINAPI SeamGetModuleFileNameA(HMODULE module, LPSTR path, DWORD size) {
+    return CutPath(path, GetModuleFileNameA(module, path, size), size);
+}
+
+DWORD WINAPI SeamGetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size) {
+    return CutPath(path, GetModuleFileNameW(module, path, size), size);
+}
+
+void WINAPI SeamGetLocalTime(LPSYSTEMTIME time) { *time = seam.localTime; }
+
 }  // namespace
+
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring text(size_t(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), text.data(), size);
+    return text;
+}
 
 WindowsSeam& Seam() { return seam; }
 void ResetSeam() { seam = WindowsSeam(); }
@@ -126,6 +162,9 @@ void* SeamDoubleFor(const char* importName) {
         {"CreateFileA", reinterpret_cast<void*>(&SeamCreateFileA)},
         {"WriteFile", reinterpret_cast<void*>(&SeamWriteFile)},
         {"GetModuleFileNameA", reinterpret_cast<void*>(&SeamGetModuleFileNameA)},
+        {"CreateFileW", reinterpret_cast<void*>(&SeamCreateFileW)},
+        {"GetModuleFileNameW", reinterpret_cast<void*>(&SeamGetModuleFileNameW)},
+        {"GetLocalTime", reinterpret_cast<void*>(&SeamGetLocalTime)},
     };
     for (const Binding& binding : bindings)
         if (std::strcmp(binding.name, importName) == 0) return binding.address;

@@ -33,7 +33,7 @@ struct ModuleLookup {
 };
 
 struct FileOpen {
-    std::string path;
+    std::string path;      // in UTF-8
     uint32_t access;       // GENERIC_WRITE, FILE_APPEND_DATA ...
     uint32_t disposition;  // CREATE_ALWAYS, OPEN_EXISTING ...
 };
@@ -60,17 +60,25 @@ struct WindowsSeam {
     // Heap allocations through the C runtime (malloc, calloc, realloc).
     int allocations = 0;
 
-    // CreateFileA (the start-up reports): fails where failCreateFile answers true;
-    // WriteFile fails (as on a full disk) while failWriteFile is set.
+    // CreateFileA and CreateFileW (the settings file and the start-up reports): fail where
+    // failCreateFile answers true; WriteFile fails (as on a full disk) while failWriteFile is
+    // set.
     std::vector<FileOpen> fileOpens;
     std::function<bool(const FileOpen&)> failCreateFile;
     bool failWriteFile = false;
     int fileWrites = 0;
 
-    // GetModuleFileNameA answers as for a path longer than the buffer while set: the buffer
-    // full, the path cut.
+    // GetModuleFileNameA and W answer as for a path longer than the buffer while set: the
+    // buffer full, the path cut.
     bool cutModulePaths = false;
+
+    // GetLocalTime: the start-up reports' date and time.
+    SYSTEMTIME localTime{2026, 12, 0, 13, 10, 20, 24, 0};
 };
+
+// A wide Windows text in UTF-8, and back.
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
 
 // The seam's state; Reset() before each test.
 WindowsSeam& Seam();

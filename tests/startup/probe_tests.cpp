@@ -229,29 +229,29 @@ TEST_F(ProbeTest, BuildProbeTakesTheFirstMatchingSignatureOnce) {
 }
 
 TEST_F(ProbeTest, PluginDirectoryIsTheDllsOwnFolderWithTheFinalBackslash) {
-    const std::string directory = Export<const char* (*)()>("ProbePluginDirectory")();
-    EXPECT_EQ(directory, probe->directory());
-    EXPECT_EQ(directory.back(), '\\');
+    const std::wstring directory = Export<const wchar_t* (*)()>("ProbePluginDirectory")();
+    EXPECT_EQ(directory, probe->wideDirectory());
+    EXPECT_EQ(directory.back(), L'\\');
     ASSERT_EQ(Seam().moduleLookups.size(), 1u);
     EXPECT_EQ(Seam().moduleLookups[0].flags, 6u);
     // Computed once.
-    Export<const char* (*)()>("ProbePluginDirectory")();
+    Export<const wchar_t* (*)()>("ProbePluginDirectory")();
     EXPECT_EQ(Seam().moduleLookups.size(), 1u);
     EXPECT_TRUE(Seam().messageBoxes.empty());
 }
 
 TEST_F(ProbeTest, PluginDirectoryFallsBackToTheHostsFolderWithAMessage) {
     Seam().failModuleLookup = [](const ModuleLookup&) { return true; };
-    const std::string directory = Export<const char* (*)()>("ProbePluginDirectory")();
+    const std::wstring directory = Export<const wchar_t* (*)()>("ProbePluginDirectory")();
     ASSERT_EQ(Seam().messageBoxes.size(), 1u);
     EXPECT_EQ(Seam().messageBoxes[0].text, "FILESYSTEM\nUnable to retrieve kelvora dir path");
     EXPECT_EQ(Seam().messageBoxes[0].caption, "kelvora");
     EXPECT_EQ(Seam().messageBoxes[0].type, uint32_t(MB_OK));
     EXPECT_FALSE(Seam().messageBoxes[0].hasOwner);
-    char host[MAX_PATH];
-    GetModuleFileNameA(nullptr, host, MAX_PATH);
-    std::string hostDirectory(host);
-    hostDirectory.erase(hostDirectory.find_last_of('\\') + 1);
+    wchar_t host[MAX_PATH];
+    GetModuleFileNameW(nullptr, host, MAX_PATH);
+    std::wstring hostDirectory(host);
+    hostDirectory.erase(hostDirectory.find_last_of(L'\\') + 1);
     EXPECT_EQ(directory, hostDirectory);
 }
 
