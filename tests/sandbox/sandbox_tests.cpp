@@ -166,6 +166,27 @@ TEST(SandboxCommandLine, KeepsBothStartUpReportsAndNamesAModWhoseHookWasTakenOve
     std::filesystem::remove_all(out);
 }
 
+// Each plug-in reads the build the scenario sets up as the game would give it.
+TEST(SandboxReports, EachReportNamesTheBuildOfItsScenario) {
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SANDBOX_SCENARIO_DIR)) {
+        if (entry.path().extension() != ".scn") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        Ran ran;
+        RunShipped(name, ran);
+        const std::string build = ran.scenario.build == HostBuild::V10 ? "1.0" : "1.1";
+        for (const auto& [file, text] : ran.run.reports) {
+            ++reports;
+            const size_t line = text.find("\r\ngame build: ");
+            ASSERT_NE(line, std::string::npos) << file << ":\n" << text;
+            EXPECT_EQ(text.substr(line + 2, 17), "game build: " + build + " (")
+                << file << ": " << text.substr(line + 2, text.find('\r', line + 2) - line - 2);
+        }
+    }
+    EXPECT_GE(reports, 20);
+}
+
 TEST(SandboxCommandLine, AMalformedScenarioIsNamedByFileAndLineAndFailsTheRun) {
     const std::filesystem::path out = FreshFolder("sandbox-malformed");
     const std::filesystem::path bad = out / "bad.scn";

@@ -855,6 +855,8 @@ bool Simulation::Run(std::string& error, const Progress& progress) {
         SetUpRouteHost<sim::gps::Build10>();
     } else {
         At<uint32_t>(0x60F428) = 0x49535049;  // "IPSI"
+        // The camera plug-in's probe finds 1.1's start-up code (and refuses the build).
+        At<uint32_t>(k::Build11SignatureAt) = k::BuildSignature;
         world_ = k::BuildHostWorld();
         SetUpRouteHost<sim::gps::Build11>();
     }
