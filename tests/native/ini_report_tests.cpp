@@ -411,17 +411,45 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
 }
 
 TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
-    std::ostringstream out, err;
-    const char* help[] = {"kelvora-ini", "--help"};
-    EXPECT_EQ(RunInspector(2, help, out, err), InspectClean);
-    EXPECT_NE(out.str().find("usage: kelvora-ini"), std::string::npos);
-    EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+    // The ways players ask a Windows program for help.
+    for (const char* asked : {"--help", "-h", "/?"}) {
+        std::ostringstream out, err;
+        const char* help[] = {"kelvora-ini", asked};
+        EXPECT_EQ(RunInspector(2, help, out, err), InspectClean) << asked;
+        EXPECT_EQ(out.str().rfind("usage: kelvora-ini [--help] [FILE]\n", 0), 0u) << asked;
+        EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+        EXPECT_EQ(err.str(), "") << asked;
+    }
 
-    const char* missing[] = {"kelvora-ini", "/no/such/iii_kelvora.ini"};
-    EXPECT_EQ(RunInspector(2, missing, out, err), InspectUnreadable);
-    const std::string directory = std::filesystem::temp_directory_path().string();
-    const char* folder[] = {"kelvora-ini", directory.c_str()};
-    EXPECT_EQ(RunInspector(2, folder, out, err), InspectUnreadable);
+    // A path that is no file says why.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kelvora_folder_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "scripts");
+    std::ofstream(folder / "scripts" / "iii_kelvora.ini") << "bEnable = 1\n";
+    struct Case {
+        std::string path;
+        std::string said;  // on the error stream
+    };
+    const Case cases[] = {
+        {"/no/such/iii_kelvora.ini",
+         "kelvora-ini: cannot open /no/such/iii_kelvora.ini: there is no such file\n"},
+        {(folder / "scripts").string(),
+         "kelvora-ini: cannot read " + (folder / "scripts").string() + ": it is a folder, not a "
+         "file: name the iii_kelvora.ini in it (" +
+             (folder / "scripts" / "iii_kelvora.ini").string() + ")\n"},
+        {folder.string(),
+         "kelvora-ini: cannot read " + folder.string() + ": it is a folder, not a file, and it "
+         "holds no iii_kelvora.ini: name the iii_kelvora.ini beside iii_kelvora.asi\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        const char* arguments[] = {"kelvora-ini", c.path.c_str()};
+        EXPECT_EQ(RunInspector(2, arguments, out, err), InspectUnreadable) << c.path;
+        EXPECT_EQ(err.str(), c.said);
+    }
+    std::filesystem::remove_all(folder);
+
+    std::ostringstream out, err;
     const char* none[] = {"kelvora-ini"};
     EXPECT_EQ(RunInspector(1, none, out, err), InspectUnreadable);
 
@@ -628,6 +656,9 @@ protected:
         system.programFolder = folder.string() + "/";
         system.separator = '/';
         system.isFile = [](const std::string& path) { return std::filesystem::is_regular_file(path); };
+        system.isFolder = [](const std::string& path) {
+            return std::filesystem::is_directory(path);
+        };
         system.ownsConsole = false;
         system.waitForEnter = [this] {
             ++waits;
@@ -655,45 +686,75 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
     struct Case {
         const char* name;
         std::vector<const char*> files;  // under the game folder
-        std::vector<const char*> lines;  // each printed before the verdict
-        const char* verdict;
+        std::vector<std::string> lines;  // each printed before the verdict, in order
+        std::string verdict;
+        std::vector<std::string> warnings;  // all of them
     };
-    const char* const scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
+    const std::string scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
                                    "kelvora-ini.exe; iii_kelvora.asi is in the same folder, so "
                                    "this is the file the plug-in reads";
+    const std::string active = "active: bEnable is on (line 1), so the camera plug-in installs "
+                               "its parts in game version 1.0";
     const Case cases[] = {
         {"as unpacked", {"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"}, {scriptsIni},
-         "active: bEnable is on (line 1)"},
+         active, {}},
         {"in the game folder without the plug-in", {"iii_kelvora.ini"},
          {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
           "in that folder, and the plug-in reads only the iii_kelvora.ini beside itself"},
-         "active: bEnable is on (line 1)"},
+         active, {}},
         {"the plug-in moved to the game folder",
          {"iii_kelvora.asi", "iii_kelvora.ini", "scripts/iii_kelvora.ini"},
          {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; iii_kelvora.asi is in the "
           "same folder, so this is the file the plug-in reads",
           "also found: scripts/iii_kelvora.ini; there is no iii_kelvora.asi in that folder"},
-         "active: bEnable is on (line 1)"},
+         active, {}},
+        // The plug-in reads the ini beside itself, and there is none: in the game every
+        // feature is off, whatever the file found says.
+        {"the ini in the game folder, the plug-in in scripts",
+         {"scripts/iii_kelvora.asi", "iii_kelvora.ini"},
+         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
+          "in that folder"},
+         "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
+         "iii_kelvora.asi in scripts/)\nwith this file beside the plug-in it would be " + active,
+         {"this is not the file the plug-in reads: iii_kelvora.asi lies in scripts/ and reads "
+          "only the iii_kelvora.ini beside itself, and there is none, so in the game every "
+          "feature is off. Move iii_kelvora.ini into scripts/, beside iii_kelvora.asi"}},
+        {"the ini in scripts, the plug-in in the game folder",
+         {"iii_kelvora.asi", "scripts/iii_kelvora.ini"},
+         {"inspecting scripts/iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
+          "iii_kelvora.asi in that folder"},
+         "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
+         "iii_kelvora.asi in the game folder)\nwith this file beside the plug-in it would be " +
+             active,
+         {"this is not the file the plug-in reads: iii_kelvora.asi lies in the game folder and "
+          "reads only the iii_kelvora.ini beside itself, and there is none, so in the game every "
+          "feature is off. Move scripts/iii_kelvora.ini into the game folder, beside "
+          "iii_kelvora.asi"}},
         {"two copies of the plug-in",
          {"iii_kelvora.asi", "scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
-         {scriptsIni, "two copies of the plug-in: iii_kelvora.asi lies both in the game folder "
-                      "and in scripts/; delete one of them"},
-         "active: bEnable is on (line 1)"},
+         {scriptsIni},
+         active,
+         {"two copies of the plug-in are installed: " + folder.string() + "/iii_kelvora.asi and " +
+          folder.string() + "/scripts/iii_kelvora.asi. The ASI loader may load both, and two "
+          "copies can crash the game: delete one of them (each reads the iii_kelvora.ini beside "
+          "itself)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "scripts");
-        for (const char* file : c.files) Put(file, "bEnable = 1\n" + StickLines);
+        for (const char* file : c.files) Put(file, "bEnable = 1\r\n" + StickLines);
         out.str("");
-        EXPECT_EQ(Run(), InspectClean) << err.str();
+        EXPECT_EQ(Run(), c.warnings.empty() ? InspectClean : InspectWarnings) << err.str();
         const std::string output = out.str();
-        const size_t verdict = output.find(c.verdict);
+        const size_t verdict = output.find("\n" + c.verdict + "\n");
         ASSERT_NE(verdict, std::string::npos) << output;
-        for (const char* line : c.lines) {
-            const size_t at = output.find(std::string(line));
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = output.find(line, at);
             EXPECT_LT(at, verdict) << "missing before the verdict: " << line << "\nin:\n" << output;
         }
+        EXPECT_EQ(Warnings(output), c.warnings) << output;
     }
 }
 
