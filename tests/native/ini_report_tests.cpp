@@ -53,37 +53,146 @@ TEST(Inspector, TheShippedIniGivesNoWarning) {
     EXPECT_NE(inspection.output.find("walk key 0x12 (Alt)"), std::string::npos);
 }
 
+// Only bytes a Windows console and the ASCII report show as they are: printable ASCII and
+// line feeds.
+bool PlainAscii(const std::string& text) {
+    for (char c : text)
+        if ((c < 0x20 || c > 0x7E) && c != '\n') return false;
+    return true;
+}
+
 TEST(Inspector, WarnsAboutEachSurprisingLine) {
     struct Case {
         std::string text;
-        std::vector<const char*> expected;  // each must appear in the one warning
+        std::vector<std::string> expected;  // each must appear in the one warning
+        std::vector<std::string> absent = {};
     };
+    const std::string commentFix =
+        " is part of the value: put the comment on a line of its own, or after ; or #\n";
+    const std::string onlyFive = "only 0, false, FALSE, no and NO read as off: write 0\n";
     const Case cases[] = {
-        {"BENABLE=1\n", {"line 1: \"BENABLE\" is not a key", "did you mean \"bEnable\"?"}},
-        {"bEnabel=1\n", {"did you mean \"bEnable\"?"}},
+        {"BENABLE=1\n", {"line 1: \"BENABLE\" is not a key the plug-in reads (keys are "
+                         "case-sensitive); did you mean \"bEnable\"?\n"}},
+        // Case is not the cause: no remark about it.
+        {"bEnabel=1\n", {"line 1: \"bEnabel\" is not a key the plug-in reads; did you mean "
+                         "\"bEnable\"?\n"}},
         {"fFov = 70\n", {"did you mean \"fFOV\"?"}},
         {"colour=red\n", {"\"colour\" is not a key the plug-in reads\n"}},
         {"bEnable=1\nbEnable=0\n", {"line 2: \"bEnable\" is given again; line 1 wins (value \"1\")"}},
-        {"bEnable=No\n", {"line 1: bEnable = No reads as TRUE"}},
-        {"bEnable=off\n", {"bEnable = off reads as TRUE"}},
-        {"bEnable=False\n", {"bEnable = False reads as TRUE"}},
-        {"bEnable=0.0\n", {"bEnable = 0.0 reads as TRUE"}},
-        {"bEnable=\n", {"bEnable has no value and reads as false"}},
-        {"fFOV = abc\n", {"line 1: fFOV = \"abc\" is not a number; the plug-in uses the "
-                          "game's 70 degrees"}},
-        {"ModelID3 = 99999999999\n", {"ModelID3 = \"99999999999\" is not a whole number",
-                                      "uses 1"}},
-        {"\xEF\xBB\xBF" "bEnable=1\n", {"byte-order mark", "\\xEF\\xBB\\xBFbEnable"}},
+        // On/off values that read as on: why, and the fix.
+        {"bEnable=No\n", {("line 1: bEnable = No reads as on: " + onlyFive)}},
+        {"bEnable=off\n", {("line 1: bEnable = off reads as on: " + onlyFive)}},
+        {"bEnable=False\n", {("bEnable = False reads as on: " + onlyFive)}},
+        {"bEnable=0.0\n", {("bEnable = 0.0 reads as on: " + onlyFive)}},
+        {"bEnable = 0x0\r\n", {("line 1: bEnable = 0x0 reads as on: " + onlyFive)}},
+        {"bStartupReport = off\n", {("line 1: bStartupReport = off reads as on: " + onlyFive)}},
+        {"bEnable=\n", {"line 1: bEnable has no value and reads as off\n"}},
+        {"bStartupReport =\n", {"line 1: bStartupReport has no value and stays on"}},
+        // Comments after a value, as forum posts write them.
+        {"bDynamicFOV = 0 // off\r\n",
+         {("line 1: bDynamicFOV = 0 // off reads as on: the text after 0" + commentFix)}},
+        {"bNoAutoFoc = 0 (default)\r\n",
+         {("line 1: bNoAutoFoc = 0 (default) reads as on: the text after 0" + commentFix)}},
+        {"bForceAutoAim = 0 -- no\r\n",
+         {("line 1: bForceAutoAim = 0 -- no reads as on: the text after 0" + commentFix)}},
+        {"bDynamicFOV = 0 (off)\n", {"line 1: bDynamicFOV = 0 (off) reads as on: the text after 0 "
+                                     "is part of the value"}},
+        {"bTorsoFix = 1 // fixes the torso\r\n",
+         {("line 1: bTorsoFix = 1 // fixes the torso reads as on, as meant, but 0 written the "
+           "same way would read as on too: the text after 1" + commentFix)}},
+        {"bTorsoFix = yes // fixes the torso\r\n",
+         {("line 1: bTorsoFix = yes // fixes the torso reads as on, as meant, but no written the "
+           "same way would read as on too: the text after yes" + commentFix)}},
+        // Quotes, straight and curly.
+        {"bTorsoFix = \"0\"\r\n",
+         {"line 1: bTorsoFix = \"0\" reads as on: the quotes are part of the value: remove "
+          "them\n"}},
+        {"bTorsoFix = \"off\" // no\r\n",
+         {("line 1: bTorsoFix = \"off\" // no reads as on: the quotes are part of the value: "
+           "remove them; only 0, false, FALSE, no and NO read as off: write 0; the text after "
+           "off" + commentFix)}},
+        {"bTorsoFix = \xE2\x80\x9C" "0\xE2\x80\x9D\r\n",  // Notepad's UTF-8
+         {"line 1: bTorsoFix = ?0? reads as on: it holds curly quotes around 0 (remove them)\n"}},
+        {"bTorsoFix = \x93" "0\x94\r\n",  // Notepad's ANSI: Windows-1252
+         {"line 1: bTorsoFix = ?0? reads as on: it holds curly quotes around 0 (remove them)\n"}},
+        // Values that are not plain: the list names only those that read as expected.
+        {"bEnable = maybe\n", {"line 1: bEnable = maybe is not a plain value (0 or 1, true or "
+                               "false, yes or no) and reads as on: only 0, false, FALSE, no and "
+                               "NO read as off\n"}},
+        // Characters outside plain ASCII, named, saved as UTF-8 and as Windows-1252.
+        {"fFOV = \xE2\x80\x9C" "85\xE2\x80\x9D\r\n",
+         {"line 1: fFOV = \"?85?\" is not a number: it holds curly quotes around 85 (remove "
+          "them); the plug-in uses the game's 70 degrees\n"}},
+        {"fFOV = \x93" "85\x94\r\n",
+         {"line 1: fFOV = \"?85?\" is not a number: it holds curly quotes around 85 (remove "
+          "them); the plug-in uses the game's 70 degrees\n"}},
+        {"fFOV = \"85\"\r\n", {"line 1: fFOV = \"85\" is not a number: the quotes are part of the "
+                               "value (remove them); the plug-in uses the game's 70 degrees\n"}},
+        {"fFOV = 75\xC2\xB0\r\n",
+         {"line 1: fFOV = \"75?\": the plug-in reads only the number at its start, 75, and ignores "
+          "\"?\": the degree sign after 75 (remove it)\n"}},
+        {"fFOV = 75\xB0\r\n", {"ignores \"?\": the degree sign after 75 (remove it)\n"}},
+        {"bEnable\xC2\xA0= 1\r\n",
+         {"line 1: the key \"bEnable?\" holds a non-breaking space after bEnable (write an "
+          "ordinary space instead), so it is not bEnable: the plug-in ignores the line\n"},
+         {"case-sensitive"}},
+        {"bEnable\xA0=\xA0" "1\r\n",
+         {"line 1: the key \"bEnable?\" holds a non-breaking space after bEnable (write an "
+          "ordinary space instead), so it is not bEnable"},
+         {"case-sensitive"}},
+        {"bNoAutoFoc =\xC2\xA0" "0\r\n",
+         {"line 1: bNoAutoFoc = ?0 reads as on: it holds a non-breaking space before 0 (write an "
+          "ordinary space instead)\n"}},
+        {"bEn\xD0\xB0" "ble = 1\r\n",  // a Cyrillic a
+         {"line 1: \"bEn?ble\" is not a key the plug-in reads (it holds a Cyrillic letter after "
+          "bEn (retype it in plain letters)); did you mean \"bEnable\"?\n"},
+         {"case-sensitive"}},
+        {"keyWalk = \xE2\x80\x9C" "0x12\xE2\x80\x9D\r\n",
+         {"line 1: keyWalk \"?0x12?\" has no hexadecimal key code after its first two "
+          "characters; no walk key will be installed; it holds curly quotes around 0x12 (remove "
+          "them)\n"}},
+        {"\xEF\xBB\xBF" "bEnable=1\n",
+         {"line 1: the file starts with a byte-order mark (it was saved as \"UTF-8 with BOM\"), "
+          "which becomes part of the first key, bEnable, so the plug-in never reads it"}},
+        // Numbers out of range: too large or too small, and the value the plug-in uses.
+        {"fFOV = 1e308\n", {"line 1: fFOV = \"1e308\" is too large a number (the plug-in reads "
+                            "numbers up to about 3.4e38); the plug-in uses the game's 70 "
+                            "degrees\n"}},
+        {"fFOV = 1e-50\n", {"line 1: fFOV = \"1e-50\" is too small a number: the plug-in reads it "
+                            "as 0, which is not above 0 degrees; the plug-in uses the game's 70 "
+                            "degrees\n"}},
+        {"ModelID3 = 99999999999\n", {"line 1: ModelID3 = \"99999999999\" is too large for a "
+                                      "whole number (at most 2147483647); the plug-in uses 1\n"}},
+        {"ModelID3 = -99999999999\n", {"line 1: ModelID3 = \"-99999999999\" is too far below 0 "
+                                       "for a whole number (at least -2147483648); the plug-in "
+                                       "uses 1\n"}},
+        {"ModelID3 = \"97\"\n", {"line 1: ModelID3 = \"97\" is not a whole number: the quotes are "
+                                 "part of the value (remove them); the plug-in uses 1\n"}},
+        // keyWalk: names of keys, codes beyond a key's.
         {"keyWalk = 12\n", {"keyWalk \"12\" is too short", "no walk key will be installed"}},
         {"keyWalk = 0xZZ\n", {"no hexadecimal key code", "no walk key will be installed"}},
-        {"keyWalk = 0x1FF\n", {"decodes to 0x1FF, which is not a key's code"}},
+        {"keyWalk = SHIFT\r\n",
+         {"line 1: keyWalk \"SHIFT\" is a key's name, but the plug-in reads a hexadecimal key code "
+          "after the first two characters, so it gives no walk key: for Shift write 0x10\n"}},
+        {"keyWalk = CTRL\r\n", {"so it gives no walk key: for Ctrl write 0x11\n"}},
+        {"keyWalk = ALT\r\n", {"so it gives no walk key: for Alt write 0x12\n"}},
+        {"keyWalk = VK_SHIFT\r\n",
+         {"keyWalk \"VK_SHIFT\" is a key's name", "for Shift write 0x10\n"}},
+        {"keyWalk = C\r\n", {"keyWalk \"C\" is a key's name", "for the C key write 0x43\n"}},
+        {"keyWalk = F5\r\n", {"keyWalk \"F5\" is a key's name", "for F5 write 0x74\n"}},
+        {"keyWalk = Left Shift\r\n", {"so it gives code 0xF, which no key has: for Left Shift "
+                                      "write 0xA0\n"}},
+        // A name that decodes to another key: END skips "EN" and reads D.
+        {"keyWalk = END\r\n", {"so it gives code 0xD (Enter): for End write 0x23\n"}},
+        {"keyWalk = 0x1FF\n",
+         {"line 1: keyWalk \"0x1FF\" decodes to 0x1FF, above 0xFF, the highest key code: the "
+          "plug-in installs its walk key, as the code is not 0, but Windows never reports such a "
+          "key as held, so the walk key never slows the player. Write a key's code from 0x01 to "
+          "0xFE, such as 0x12 for Alt\n"}},
+        {"keyWalk = 0x12345678\n",
+         {"keyWalk \"0x12345678\" decodes to 0x12345678, above 0xFF", "never slows the player "
+          "(under Wine only its last two digits count: 0x78, F9). Write a key's code"}},
         {"[Settings]\nbEnable=1\n", {"line 1: \"[Settings]\": there are no sections"}},
-        {"bStartupReport =\n", {"line 1: bStartupReport has no value and stays on"}},
-        {"bStartupReport = off\n", {"line 1: bStartupReport = off reads as TRUE"}},
-        // On/off values outside 0/1, true/false, yes/no, on/off read as on.
-        {"bEnable = 0x0\n", {"line 1: bEnable = 0x0 is not a plain on/off value (0 or 1, true "
-                              "or false, yes or no, on or off) and reads as TRUE"}},
-        {"bDynamicFOV = 0 (off)\n", {"line 1: bDynamicFOV = 0 (off) is not a plain on/off value"}},
         // Numbers of which only the start is read.
         {"fFOV = 72,5\n", {"line 1: fFOV = \"72,5\": the plug-in reads only the number at its "
                            "start, 72, and ignores \",5\"; write a decimal point: 72.5\n"}},
@@ -101,15 +210,15 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
                                                            "18 (Alt), write 0x12\n"}},
         {"keyWalk = 0x0\n", {"line 1: keyWalk \"0x0\" reads as code 0: no walk key"}},
         // CR and NUL bytes inside a line.
-        {"bEnable\r=1\n", {"line 1: the key \"bEnable\\x0D\" holds a CR (carriage return), so "
+        {"bEnable\r=1\n", {"line 1: the key \"bEnable?\" holds a CR (carriage return), so "
                            "it is not bEnable: the plug-in ignores the line"}},
-        {std::string("bEnable\0=1\n", 11), {"line 1: the key \"bEnable\\x00\" holds a NUL byte (a zero byte), "
-                           "so it is not bEnable"}},
+        {std::string("bEnable\0=1\n", 11),
+         {"line 1: the key \"bEnable?\" holds a NUL byte (a zero byte), so it is not bEnable"}},
         {"fFOV = 7\r0\n", {"line 1: the value of fFOV holds a CR (carriage return) "
-                           "(\"7\\x0D0\"); the plug-in uses 7\n"}},
+                           "(\"7?0\"); the plug-in uses 7\n"}},
         {std::string("bTorsoFix = 0\0\n", 15),
-         {"line 1: the value of bTorsoFix holds a NUL byte (a zero byte) (\"0\\x00\"); the "
-          "plug-in uses true\n"}},
+         {"line 1: the value of bTorsoFix holds a NUL byte (a zero byte) (\"0?\"); the "
+          "plug-in uses on\n"}},
         {std::string("bTorsoFix = 1 # \0\n", 18),
          {"line 1: a NUL byte (a zero byte) stands in this line, which a text file does not "
           "have"}},
@@ -118,9 +227,26 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         const Inspection inspection = Inspect(c.text + StickLines);
         EXPECT_EQ(inspection.status, InspectWarnings) << c.text;
         EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
-        for (const char* expected : c.expected)
+        for (const std::string& expected : c.expected)
             EXPECT_NE(inspection.output.find(expected), std::string::npos)
                 << "missing \"" << expected << "\" in:\n" << inspection.output;
+        for (const std::string& absent : c.absent)
+            EXPECT_EQ(inspection.output.find(absent), std::string::npos)
+                << "\"" << absent << "\" in:\n" << inspection.output;
+        // Words a Windows console shows as they are, as the report does.
+        EXPECT_TRUE(PlainAscii(inspection.output)) << inspection.output;
+    }
+}
+
+// Values as players mean them, and comments where the reader takes them: nothing to warn about.
+TEST(Inspector, PlainValuesGiveNoWarning) {
+    for (const char* line : {"bTorsoFix = 1", "bTorsoFix = 0", "bTorsoFix = yes", "bTorsoFix = no",
+                             "bTorsoFix = true", "bTorsoFix = false", "bTorsoFix = TRUE",
+                             "bTorsoFix = FALSE", "bTorsoFix = on", "bTorsoFix = 0 ; off",
+                             "bTorsoFix = 0    # off", "bTorsoFix=0;off", "keyWalk = 0x10",
+                             "keyWalk = 0xA0 ; Left Shift", "keyWalk = \"0x12\"", "fFOV = 75"}) {
+        const Inspection inspection = Inspect(std::string(line) + "\r\n" + StickLines);
+        EXPECT_EQ(inspection.status, InspectClean) << line << "\n" << inspection.output;
     }
 }
 
@@ -144,12 +270,17 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
          "vehicle cameras use 100 degrees, the aiming camera the game's 70"},
         {"fFOV = wide\n" + StickLines,
          "line 1: fFOV = \"wide\" is not a number; the plug-in uses the game's 70 degrees"},
-        {horizontal,
-         "warning: fRightStickVerticalSensitivity is not given, so it is 0: the right stick "
-         "does not turn the camera up and down\n"},
-        {vertical,
-         "warning: fRightStickHorizontalSensitivity is not given, so it is 0: the right stick "
-         "does not turn the camera left and right\n"},
+        {"fRightStickVerticalSensitivity = 1e308\n" + horizontal,
+         "line 1: fRightStickVerticalSensitivity = \"1e308\" is too large a number (the plug-in "
+         "reads numbers up to about 3.4e38); the plug-in uses 0, so the right stick does not "
+         "turn the camera up and down\n"},
+        {"fRightStickVerticalSensitivity = -1e308\n" + horizontal,
+         "line 1: fRightStickVerticalSensitivity = \"-1e308\" is too far below 0 (the plug-in "
+         "reads numbers down to about -3.4e38); the plug-in uses 0, so the right stick does not "
+         "turn the camera up and down\n"},
+        {vertical + "fRightStickHorizontalSensitivity = 1e-50\n",
+         "line 2: fRightStickHorizontalSensitivity = \"1e-50\" is too small a number: the plug-in "
+         "reads it as 0, so the right stick does not turn the camera left and right\n"},
         {"fRightStickVerticalSensitivity = fast\n" + horizontal,
          "line 1: fRightStickVerticalSensitivity = \"fast\" is not a number; the plug-in uses "
          "0, so the right stick does not turn the camera up and down"},
@@ -178,6 +309,35 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
         EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
         EXPECT_NE(inspection.output.find(c.expected), std::string::npos)
             << "missing \"" << c.expected << "\" in:\n" << inspection.output;
+    }
+
+    // A missing sensitivity matters only for a pad's right stick: a note, no warning; both
+    // missing give one note.
+    struct Missing {
+        std::string text;
+        const char* note;
+    };
+    const Missing missingSticks[] = {
+        {horizontal,
+         "\nnote: fRightStickVerticalSensitivity is not in the file, so it is 0 and a gamepad's "
+         "right stick does not turn the camera up and down: this matters only if you play with a "
+         "pad (through GInput); the mouse is not affected\n"},
+        {vertical,
+         "\nnote: fRightStickHorizontalSensitivity is not in the file, so it is 0 and a "
+         "gamepad's right stick does not turn the camera left and right: this matters only if "
+         "you play with a pad (through GInput); the mouse is not affected\n"},
+        {"bEnable = 1\r\n",
+         "\nnote: fRightStickVerticalSensitivity and fRightStickHorizontalSensitivity are not in "
+         "the file, so both are 0 and a gamepad's right stick does not turn the camera: this "
+         "matters only if you play with a pad (through GInput); the mouse is not affected\n"},
+    };
+    for (const Missing& m : missingSticks) {
+        const Inspection inspection = Inspect(m.text);
+        EXPECT_EQ(inspection.status, InspectClean) << inspection.output;
+        EXPECT_NE(inspection.output.find(m.note), std::string::npos) << inspection.output;
+        EXPECT_EQ(inspection.output.find("\nnote: ", inspection.output.find("\nnote: ") + 1),
+                  std::string::npos)
+            << "more than one note:\n" << inspection.output;
     }
 
     // A sensitivity just short of a full turn while aiming (62.8 / 10 = 6.28 radians), and a
@@ -224,7 +384,7 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
         const size_t at = out.find("\n" + key + " ");
         return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
     };
-    EXPECT_NE(lineOf("bEnable").find("true"), std::string::npos);
+    EXPECT_EQ(lineOf("bEnable").substr(0, 39), "bEnable                            on  ");
     EXPECT_NE(lineOf("bEnable").find("line 2"), std::string::npos);
     EXPECT_NE(lineOf("fFOV").find("72.5"), std::string::npos);
     EXPECT_NE(lineOf("fFOV").find("line 3"), std::string::npos);
@@ -237,9 +397,9 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
     };
     const Missing missing[] = {
         {"ModelID5", "1            not in file: 1"},
-        {"bTorsoFix", "false        not in file: off"},
-        {"bStartupReport", "true         not in file: on"},
-        {"bDynamicFOV", "false        not in file: off"},
+        {"bTorsoFix", "off          not in file: off"},
+        {"bStartupReport", "on           not in file: on"},
+        {"bDynamicFOV", "off          not in file: off"},
     };
     for (const Missing& m : missing)
         EXPECT_EQ(lineOf(m.key), std::string(m.key) + std::string(35 - std::strlen(m.key), ' ') + m.row);
@@ -251,17 +411,45 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
 }
 
 TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
-    std::ostringstream out, err;
-    const char* help[] = {"kelvora-ini", "--help"};
-    EXPECT_EQ(RunInspector(2, help, out, err), InspectClean);
-    EXPECT_NE(out.str().find("usage: kelvora-ini"), std::string::npos);
-    EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+    // The ways players ask a Windows program for help.
+    for (const char* asked : {"--help", "-h", "/?"}) {
+        std::ostringstream out, err;
+        const char* help[] = {"kelvora-ini", asked};
+        EXPECT_EQ(RunInspector(2, help, out, err), InspectClean) << asked;
+        EXPECT_EQ(out.str().rfind("usage: kelvora-ini [--help] [FILE]\n", 0), 0u) << asked;
+        EXPECT_NE(out.str().find("Exit status"), std::string::npos);
+        EXPECT_EQ(err.str(), "") << asked;
+    }
 
-    const char* missing[] = {"kelvora-ini", "/no/such/iii_kelvora.ini"};
-    EXPECT_EQ(RunInspector(2, missing, out, err), InspectUnreadable);
-    const std::string directory = std::filesystem::temp_directory_path().string();
-    const char* folder[] = {"kelvora-ini", directory.c_str()};
-    EXPECT_EQ(RunInspector(2, folder, out, err), InspectUnreadable);
+    // A path that is no file says why.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kelvora_folder_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "scripts");
+    std::ofstream(folder / "scripts" / "iii_kelvora.ini") << "bEnable = 1\n";
+    struct Case {
+        std::string path;
+        std::string said;  // on the error stream
+    };
+    const Case cases[] = {
+        {"/no/such/iii_kelvora.ini",
+         "kelvora-ini: cannot open /no/such/iii_kelvora.ini: there is no such file\n"},
+        {(folder / "scripts").string(),
+         "kelvora-ini: cannot read " + (folder / "scripts").string() + ": it is a folder, not a "
+         "file: name the iii_kelvora.ini in it (" +
+             (folder / "scripts" / "iii_kelvora.ini").string() + ")\n"},
+        {folder.string(),
+         "kelvora-ini: cannot read " + folder.string() + ": it is a folder, not a file, and it "
+         "holds no iii_kelvora.ini: name the iii_kelvora.ini beside iii_kelvora.asi\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        const char* arguments[] = {"kelvora-ini", c.path.c_str()};
+        EXPECT_EQ(RunInspector(2, arguments, out, err), InspectUnreadable) << c.path;
+        EXPECT_EQ(err.str(), c.said);
+    }
+    std::filesystem::remove_all(folder);
+
+    std::ostringstream out, err;
     const char* none[] = {"kelvora-ini"};
     EXPECT_EQ(RunInspector(1, none, out, err), InspectUnreadable);
 
@@ -270,7 +458,7 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
     const char* messy[] = {"kelvora-ini", file.c_str()};
     std::ostringstream report;
     EXPECT_EQ(RunInspector(2, messy, report, err), InspectWarnings);
-    EXPECT_NE(report.str().find("reads as TRUE"), std::string::npos);
+    EXPECT_NE(report.str().find("reads as on"), std::string::npos);
 }
 
 // The plug-in reads the first MiB; the inspector names the line from which on the rest is
@@ -288,8 +476,9 @@ TEST(Inspector, WarnsThatAFileBeyondOneMebibyteIsCut) {
         "after it, " + std::to_string(text.size() + StickLines.size() - (1048576 - 3)) +
         " bytes, are ignored (a line cut by the limit is dropped whole)\n";
     EXPECT_NE(inspection.output.find(expected), std::string::npos) << expected;
-    EXPECT_EQ(CountWarnings(inspection.output), 3) << inspection.output;  // and both sticks
-    EXPECT_NE(inspection.output.find("\nbEnable                            false        not in file: off\n"),
+    EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
+    EXPECT_NE(inspection.output.find(
+                  "\nbEnable                            off          not in file: off\n"),
               std::string::npos);
 
     // A file of exactly the limit: no such warning.
@@ -367,11 +556,18 @@ TEST(Inspector, TheVerdictComesFirst) {
         {"bEnable = 0\n", "inactive: bEnable is not on (line 1 reads `bEnable = 0`)"},
         {"bEnable =\n", "inactive: bEnable is not on (line 1 gives bEnable no value)"},
         {"\xEF\xBB\xBF" "bEnable = 1\n",
-         "inactive: bEnable is not on (line 1 reads `\\xEF\\xBB\\xBFbEnable`: the byte-order mark "
-         "at the start of the file hides the key)"},
+         "inactive: bEnable is not on (line 1 reads `?bEnable`: the byte-order mark at the start "
+         "of the file hides the key)"},
         {"bEnable\r = 1\n",
-         "inactive: bEnable is not on (line 1 reads `bEnable\\x0D`, whose key holds a CR "
-         "(carriage return))"},
+         "inactive: bEnable is not on (line 1 reads `bEnable?`, whose key holds a CR (carriage "
+         "return))"},
+        // A non-breaking space from a forum post, in Notepad's UTF-8 and ANSI.
+        {"bEnable\xC2\xA0= 1\r\n",
+         "inactive: bEnable is not on (line 1 reads `bEnable?`, whose key holds a non-breaking "
+         "space after bEnable (write an ordinary space instead))"},
+        {"bEnable\xA0=\xA0" "1\r\n",
+         "inactive: bEnable is not on (line 1 reads `bEnable?`, whose key holds a non-breaking "
+         "space after bEnable (write an ordinary space instead))"},
         {"fFOV = 70\n\x1A\nbEnable = 1\n",
          "inactive: bEnable is not on (bEnable stands only in the part of the file the plug-in "
          "ignores)"},
@@ -402,11 +598,7 @@ TEST(Inspector, WarnsAboutTheFileAsAWhole) {
         {"UTF-16 big-endian", Utf16(unicodeIni, true), {utf16}},
         {"UTF-16 without a mark", Utf16(unicodeIni, false, false), {utf16}},
         {"CR-only line ends", "bEnable = 1\rfFOV = 70\r" + StickLines.substr(0, 34) + "\r",
-         {"fRightStickVerticalSensitivity is not given, so it is 0: the right stick does not "
-          "turn the camera up and down",
-          "fRightStickHorizontalSensitivity is not given, so it is 0: the right stick does not "
-          "turn the camera left and right",
-          "line 1: the lines of this file end in a CR only (old Mac line ends), so the plug-in "
+         {"line 1: the lines of this file end in a CR only (old Mac line ends), so the plug-in "
           "reads the whole file as one line: only the first key counts, with all the rest as "
           "its value. Save the file with Windows line ends (CR LF)"}},
         {"Ctrl-Z before the end", StickLines + "bEnable=1\n\x1A\nbTorsoFix=1\n",
@@ -464,6 +656,9 @@ protected:
         system.programFolder = folder.string() + "/";
         system.separator = '/';
         system.isFile = [](const std::string& path) { return std::filesystem::is_regular_file(path); };
+        system.isFolder = [](const std::string& path) {
+            return std::filesystem::is_directory(path);
+        };
         system.ownsConsole = false;
         system.waitForEnter = [this] {
             ++waits;
@@ -491,45 +686,75 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
     struct Case {
         const char* name;
         std::vector<const char*> files;  // under the game folder
-        std::vector<const char*> lines;  // each printed before the verdict
-        const char* verdict;
+        std::vector<std::string> lines;  // each printed before the verdict, in order
+        std::string verdict;
+        std::vector<std::string> warnings;  // all of them
     };
-    const char* const scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
+    const std::string scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
                                    "kelvora-ini.exe; iii_kelvora.asi is in the same folder, so "
                                    "this is the file the plug-in reads";
+    const std::string active = "active: bEnable is on (line 1), so the camera plug-in installs "
+                               "its parts in game version 1.0";
     const Case cases[] = {
         {"as unpacked", {"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"}, {scriptsIni},
-         "active: bEnable is on (line 1)"},
+         active, {}},
         {"in the game folder without the plug-in", {"iii_kelvora.ini"},
          {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
           "in that folder, and the plug-in reads only the iii_kelvora.ini beside itself"},
-         "active: bEnable is on (line 1)"},
+         active, {}},
         {"the plug-in moved to the game folder",
          {"iii_kelvora.asi", "iii_kelvora.ini", "scripts/iii_kelvora.ini"},
          {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; iii_kelvora.asi is in the "
           "same folder, so this is the file the plug-in reads",
           "also found: scripts/iii_kelvora.ini; there is no iii_kelvora.asi in that folder"},
-         "active: bEnable is on (line 1)"},
+         active, {}},
+        // The plug-in reads the ini beside itself, and there is none: in the game every
+        // feature is off, whatever the file found says.
+        {"the ini in the game folder, the plug-in in scripts",
+         {"scripts/iii_kelvora.asi", "iii_kelvora.ini"},
+         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
+          "in that folder"},
+         "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
+         "iii_kelvora.asi in scripts/)\nwith this file beside the plug-in it would be " + active,
+         {"this is not the file the plug-in reads: iii_kelvora.asi lies in scripts/ and reads "
+          "only the iii_kelvora.ini beside itself, and there is none, so in the game every "
+          "feature is off. Move iii_kelvora.ini into scripts/, beside iii_kelvora.asi"}},
+        {"the ini in scripts, the plug-in in the game folder",
+         {"iii_kelvora.asi", "scripts/iii_kelvora.ini"},
+         {"inspecting scripts/iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
+          "iii_kelvora.asi in that folder"},
+         "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
+         "iii_kelvora.asi in the game folder)\nwith this file beside the plug-in it would be " +
+             active,
+         {"this is not the file the plug-in reads: iii_kelvora.asi lies in the game folder and "
+          "reads only the iii_kelvora.ini beside itself, and there is none, so in the game every "
+          "feature is off. Move scripts/iii_kelvora.ini into the game folder, beside "
+          "iii_kelvora.asi"}},
         {"two copies of the plug-in",
          {"iii_kelvora.asi", "scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
-         {scriptsIni, "two copies of the plug-in: iii_kelvora.asi lies both in the game folder "
-                      "and in scripts/; delete one of them"},
-         "active: bEnable is on (line 1)"},
+         {scriptsIni},
+         active,
+         {"two copies of the plug-in are installed: " + folder.string() + "/iii_kelvora.asi and " +
+          folder.string() + "/scripts/iii_kelvora.asi. The ASI loader may load both, and two "
+          "copies can crash the game: delete one of them (each reads the iii_kelvora.ini beside "
+          "itself)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "scripts");
-        for (const char* file : c.files) Put(file, "bEnable = 1\n" + StickLines);
+        for (const char* file : c.files) Put(file, "bEnable = 1\r\n" + StickLines);
         out.str("");
-        EXPECT_EQ(Run(), InspectClean) << err.str();
+        EXPECT_EQ(Run(), c.warnings.empty() ? InspectClean : InspectWarnings) << err.str();
         const std::string output = out.str();
-        const size_t verdict = output.find(c.verdict);
+        const size_t verdict = output.find("\n" + c.verdict + "\n");
         ASSERT_NE(verdict, std::string::npos) << output;
-        for (const char* line : c.lines) {
-            const size_t at = output.find(std::string(line));
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = output.find(line, at);
             EXPECT_LT(at, verdict) << "missing before the verdict: " << line << "\nin:\n" << output;
         }
+        EXPECT_EQ(Warnings(output), c.warnings) << output;
     }
 }
 

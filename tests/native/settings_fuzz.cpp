@@ -5,7 +5,8 @@
 // - a walk key text of two characters or fewer (counted up to its first NUL) gives no key;
 // - entries come in file order, each from a line of its own: line numbers increase;
 // - the first occurrence of a key wins, for the lookup and for the settings record;
-// and the description the inspector and the start-up report give is made from any bytes too.
+// and the description the inspector and the start-up report give is made from any bytes too,
+// in printable ASCII.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +113,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t length = 0; length <= 3 && length <= size; ++length)
         CheckWalkKey(text.substr(0, length));
 
-    DescribeSettings(text);
+    // What the inspector prints to a Windows console and the report writes: plain ASCII
+    // whatever the file's bytes.
+    const SettingsDescription description = DescribeSettings(text);
+    auto checkAscii = [](const std::string& said) {
+        for (char c : said)
+            if (c < 0x20 || c > 0x7E) Broken("the description is printable ASCII", said);
+    };
+    checkAscii(description.verdict);
+    for (const SettingDescription& setting : description.settings) {
+        checkAscii(setting.value);
+        checkAscii(setting.note);
+    }
+    for (const SettingsWarning& warning : description.warnings) checkAscii(warning.text);
+    for (const SettingsWarning& note : description.notes) checkAscii(note.text);
     return 0;
 }

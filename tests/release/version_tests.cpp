@@ -91,7 +91,8 @@ protected:
                               (folder + "scripts\\iii_kelvora.asi").c_str(), FALSE));
     }
     void TearDown() override {
-        for (const char* file : {"kelvora-ini.exe", "scripts\\iii_kelvora.ini", "scripts\\iii_kelvora.asi"})
+        for (const char* file : {"kelvora-ini.exe", "scripts\\iii_kelvora.ini",
+                                 "scripts\\iii_kelvora.asi", "iii_kelvora.asi"})
             DeleteFileA((folder + file).c_str());
         RemoveDirectoryA((folder + "scripts").c_str());
         RemoveDirectoryA(folder.c_str());
@@ -115,6 +116,85 @@ TEST_F(InspectorInAGameFolder, WithoutAFileItInspectsTheIniBesideItAndEndsAtOnce
               0u)
         << output;
     EXPECT_EQ(output.find("Press Enter"), std::string::npos);
+}
+
+// The plug-in reads only the ini beside itself: the inspector, run without a file, warns
+// when the one it found is not that file, and when two copies of the plug-in lie there.
+TEST_F(InspectorInAGameFolder, WarnsWhenThePluginReadsAnotherFileOrLiesThereTwice) {
+    struct Case {
+        const char* name;
+        bool pluginInScripts, pluginInGameFolder;
+        std::vector<std::string> said;  // in this order
+    };
+    const Case cases[] = {
+        {"only scripts\\iii_kelvora.ini, the plug-in in the game folder", false, true,
+         {"inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
+          "iii_kelvora.asi in that folder, and the plug-in reads only the iii_kelvora.ini beside "
+          "itself\r\ninactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
+          "iii_kelvora.asi in the game folder)\r\nwith this file beside the plug-in it would be "
+          "active: bEnable is on",
+          "\r\nwarning: this is not the file the plug-in reads: iii_kelvora.asi lies in the game "
+          "folder and reads only the iii_kelvora.ini beside itself, and there is none, so in the "
+          "game every feature is off. Move scripts\\iii_kelvora.ini into the game folder, beside "
+          "iii_kelvora.asi\r\n"}},
+        {"two copies", true, true,
+         {"\r\nwarning: two copies of the plug-in are installed: " + folder +
+          "iii_kelvora.asi and " + folder + "scripts\\iii_kelvora.asi. The ASI loader may load "
+          "both"}},
+    };
+    const std::string plugin = sim::DistPath("iii_kelvora.asi");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((folder + "scripts\\iii_kelvora.asi").c_str());
+        DeleteFileA((folder + "iii_kelvora.asi").c_str());
+        if (c.pluginInScripts) {
+            ASSERT_TRUE(
+                CopyFileA(plugin.c_str(), (folder + "scripts\\iii_kelvora.asi").c_str(), FALSE));
+        }
+        if (c.pluginInGameFolder) {
+            ASSERT_TRUE(CopyFileA(plugin.c_str(), (folder + "iii_kelvora.asi").c_str(), FALSE));
+        }
+        const sim::report::ProgramRun run = sim::report::RunProgram(Command());
+        EXPECT_EQ(run.status, 1u) << run.output;
+        size_t at = 0;
+        for (const std::string& said : c.said) {
+            at = run.output.find(said, at);
+            EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << said << "\nin:\n"
+                                             << run.output;
+        }
+    }
+}
+
+// A path that cannot be read says why; the ways a Windows user asks for help give the usage.
+TEST_F(InspectorInAGameFolder, SaysWhyAPathCannotBeReadAndGivesHelp) {
+    const std::string ini = folder + "scripts\\iii_kelvora.ini";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        bool holdTheFile;  // open without sharing, as an editor or a backup program may
+        unsigned long status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a folder", "\"" + folder + "scripts\"", false, 2,
+         "kelvora-ini: cannot read " + folder + "scripts: it is a folder, not a file: name the "
+         "iii_kelvora.ini in it (" + ini + ")\r\n"},
+        {"a file another program holds", "\"" + ini + "\"", true, 2,
+         "kelvora-ini: cannot open " + ini + ": access is denied (another program may hold the "
+         "file open, or your account may not read it)\r\n"},
+        {"/?", "/?", false, 0, "usage: kelvora-ini [--help] [FILE]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.holdTheFile)
+            held = CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_EQ(c.holdTheFile, held != INVALID_HANDLE_VALUE);
+        const sim::report::ProgramRun run = sim::report::RunProgram(Command() + " " + c.arguments);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

@@ -111,12 +111,12 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
     LineMatching(lines, R"(settings: simhost-\d+-\d+\\iii_kelvora\.ini)");
 
     // Every setting with the value used and its source; the model numbers on one line.
-    LineMatching(lines, R"(  bEnable +true +line 1)");
-    LineMatching(lines, R"(  bControlVehParts +false +not in file: off)");
+    LineMatching(lines, R"(  bEnable +on +line 1)");
+    LineMatching(lines, R"(  bControlVehParts +off +not in file: off)");
     LineMatching(lines, R"(  keyWalk +"0x12" +line 7  \(walk key 0x12 \(Alt\)\))");
     LineMatching(lines, R"(  fFOV +72\.5 +line 8)");
     LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +line 9, except ModelID4 = 131 \(line 9\))");
-    LineMatching(lines, R"(  bStartupReport +true +not in file: on)");
+    LineMatching(lines, R"(  bStartupReport +on +not in file: on)");
     LineMatching(lines, "settings warnings: none");
     LineMatching(lines, "GInput: not loaded before this plug-in: no pad input through GInput");
 
@@ -168,7 +168,7 @@ TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNoth
     plugin = LoadCameraPlugin(std::nullopt, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
     LineMatching(lines, R"(settings: not found: defaults \(looked for simhost-\d+-\d+\\iii_kelvora\.ini\))");
-    LineMatching(lines, R"(  bEnable +false +not in file: off)");
+    LineMatching(lines, R"(  bEnable +off +not in file: off)");
     LineMatching(lines, R"(  fFOV +70 +not in file: 70)");
     LineMatching(lines, R"(  ModelID0 to ModelID20 +1 +not in file: 1)");
     // What a missing file means, and where it belongs.
@@ -566,14 +566,40 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
         "\xEF\xBB\xBF# settings\r\r\nbEnable = 1\r\r\nbDynamicFOV = 0x0\r\r\nfFOV = 72,5\r\r\n"
         "keyWalk = 112\r\r\nfRightStickVerticalSensitivity = 0\r\r\n"
         "fRightStickHorizontalSensitivity = 100\r\r\nx = 1\r\r\nx = 1\r\r\n";
+    // Copied from a forum post, with its typography, saved by Notepad as UTF-8 and as ANSI
+    // (Windows-1252): each character outside plain ASCII is named in the same ASCII words.
+    auto forumCopy = [](const char* open, const char* close, const char* degree,
+                        const char* space) {
+        return "bEnable = 1\r\nbDynamicFOV = 0 // off\r\nbTorsoFix = " + std::string(open) + "0" +
+               close + "\r\nfFOV = 75" + degree + "\r\nbNoAutoFoc" + space +
+               "= 1\r\nkeyWalk = SHIFT\r\nModelID3 = 99999999999\r\n";
+    };
+    const std::vector<std::string> forumWarnings = {
+        "warning: line 2: bDynamicFOV = 0 // off reads as on: the text after 0 is part of the "
+        "value: put the comment on a line of its own, or after ; or #",
+        "warning: line 3: bTorsoFix = ?0? reads as on: it holds curly quotes around 0 (remove "
+        "them)",
+        "warning: line 4: fFOV = \"75?\": the plug-in reads only the number at its start, 75, and "
+        "ignores \"?\": the degree sign after 75 (remove it)",
+        "warning: line 5: the key \"bNoAutoFoc?\" holds a non-breaking space after bNoAutoFoc "
+        "(write an ordinary space instead), so it is not bNoAutoFoc: the plug-in ignores the line",
+        "warning: line 6: keyWalk \"SHIFT\" is a key's name, but the plug-in reads a hexadecimal "
+        "key code after the first two characters, so it gives no walk key: for Shift write 0x10",
+        "warning: line 7: ModelID3 = \"99999999999\" is too large for a whole number (at most "
+        "2147483647); the plug-in uses 1",
+    };
     struct Case {
         const char* name;
         std::string text;
         size_t warnings;  // at least
+        std::vector<std::string> reportWarnings = {};  // when given, all of them
     };
     const Case cases[] = {
         {"messy", messy, 7}, {"huge", huge, 1}, {"UTF-16", utf16, 1},
         {"CR CR LF", crcrlf, 5}, {"empty", "", 1},
+        {"forum copy, UTF-8", forumCopy("\xE2\x80\x9C", "\xE2\x80\x9D", "\xC2\xB0", "\xC2\xA0"), 6,
+         forumWarnings},
+        {"forum copy, ANSI", forumCopy("\x93", "\x94", "\xB0", "\xA0"), 6, forumWarnings},
     };
     for (const Case& c : cases) {
         const auto row = BeginRow(c.name);
@@ -584,6 +610,19 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
         for (const char* prefix : {"warning: ", "note: "})
             EXPECT_EQ(LinesStartingWith(report, prefix), LinesStartingWith(inspector, prefix));
         EXPECT_GE(LinesStartingWith(report, "warning: ").size(), c.warnings);
+        if (!c.reportWarnings.empty()) {
+            EXPECT_EQ(LinesStartingWith(report, "warning: "), c.reportWarnings);
+            EXPECT_EQ(LinesStartingWith(report, "note: "),
+                      std::vector<std::string>{
+                          "note: fRightStickVerticalSensitivity and "
+                          "fRightStickHorizontalSensitivity are not in the file, so both are 0 "
+                          "and a gamepad's right stick does not turn the camera: this matters "
+                          "only if you play with a pad (through GInput); the mouse is not "
+                          "affected"});
+        }
+        // A missing stick sensitivity is one note, never a warning.
+        for (const std::string& line : LinesStartingWith(report, "warning: "))
+            EXPECT_EQ(line.find("Sensitivity is not"), std::string::npos) << line;
         // The inspector's verdict, and the report's last line when it says why the plug-in
         // stayed inactive.
         ASSERT_GE(inspector.size(), 2u);

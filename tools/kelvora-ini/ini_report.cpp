@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "camera_plugin/startup/settings_description.h"
 
@@ -38,20 +40,25 @@ constexpr const char* Usage =
     "\n"
     "Reads FILE (an iii_kelvora.ini) exactly as the camera plug-in iii_kelvora.asi does.\n"
     "Without FILE it reads scripts\\iii_kelvora.ini or iii_kelvora.ini beside kelvora-ini.exe,\n"
-    "so a double-click on kelvora-ini.exe in the game folder checks the installed file; a\n"
-    "file dropped on kelvora-ini.exe is checked too.\n"
+    "so a double-click on kelvora-ini.exe in the game folder checks the installed file, and\n"
+    "warns when iii_kelvora.asi lies in the other folder (the plug-in reads only the ini\n"
+    "beside itself) or lies in both. A file dropped on kelvora-ini.exe is checked too.\n"
     "\n"
     "It says first whether the camera plug-in will be active with the file, and if not, why.\n"
     "Then it prints every setting the plug-in will use: its value and the line it came from,\n"
     "or what the plug-in uses when the file lacks the key (\"not in file: off\"). Then it warns\n"
     "about lines that do not do what they seem to: keys the plug-in never reads (with the key\n"
-    "you probably meant), keys given twice (the first one wins), on/off values such as No,\n"
-    "off, 0.0 or 0x0 that read as on, numbers that did not convert or of which only the start\n"
-    "is read (72,5 reads as 72), a keyWalk that gives no walk key or was written in decimal,\n"
-    "an fFOV the plug-in replaces by the game's 70 degrees, right-stick sensitivities that\n"
-    "are missing, negative or turn the camera more than a full turn in a frame, a file saved\n"
-    "as UTF-16 or with a byte-order mark, CR-only line ends, CR or NUL bytes inside a line,\n"
-    "a Ctrl-Z before the end, and a file longer than the 1 MiB the plug-in reads.\n"
+    "you probably meant), keys given twice (the first one wins), on/off values that read as\n"
+    "on (only 0, false, FALSE, no and NO read as off: No, off, 0.0, \"0\" and 0 with a comment\n"
+    "after it that does not start with ; or # read as on), numbers that did not convert, are\n"
+    "out of range or of which only the start is read (72,5 reads as 72), characters outside\n"
+    "plain ASCII (curly quotes, non-breaking spaces, degree signs), a keyWalk that gives no\n"
+    "walk key, names a key instead of giving its code, was written in decimal or is above\n"
+    "0xFF, an fFOV the plug-in replaces by the game's 70 degrees, right-stick sensitivities\n"
+    "that are negative or turn the camera more than a full turn in a frame, a file saved as\n"
+    "UTF-16 or with a byte-order mark, CR-only line ends, CR or NUL bytes inside a line, a\n"
+    "Ctrl-Z before the end, and a file longer than the 1 MiB the plug-in reads. Missing\n"
+    "right-stick sensitivities are a note: they matter only for a gamepad.\n"
     "\n"
     "Exit status: 0 nothing to warn about, 1 warnings, 2 the file cannot be read.\n";
 
@@ -64,44 +71,69 @@ void PrintMissingFile(std::ostream& out) {
         out << "warning: " << FormatSettingsWarning(warning) << "\n";
 }
 
-// Reads the file and describes it; false (with a message) when it cannot be opened or read.
-bool InspectFile(const std::string& path, std::ostream& out, std::ostream& err, int& status) {
+// Why a file cannot be opened, in a player's words.
+std::string WhyNotOpened(int error) {
+    switch (error) {
+        case ENOENT: return "there is no such file";
+        case EACCES:
+            return "access is denied (another program may hold the file open, or your account "
+                   "may not read it)";
+        case ENAMETOOLONG: return "the path is too long";
+        case EINVAL: return "the name is not a valid path";
+        default: return std::strerror(error);
+    }
+}
+
+// Reads the start of the file the plug-in reads and counts the rest; false (with a message)
+// when it cannot be opened or read.
+bool ReadInspected(const std::string& path, const InspectorSystem& system, std::string& text,
+                   uint64_t& fileBytes, std::ostream& out, std::ostream& err) {
+    if (system.isFolder(path)) {
+        const bool separated = path.back() == system.separator || path.back() == '/';
+        const std::string inside =
+            path + (separated ? "" : std::string(1, system.separator)) + "iii_kelvora.ini";
+        err << "kelvora-ini: cannot read " << path << ": it is a folder, not a file"
+            << (system.isFile(inside) ? ": name the iii_kelvora.ini in it (" + inside + ")"
+                                      : std::string(", and it holds no iii_kelvora.ini: name the "
+                                                    "iii_kelvora.ini beside iii_kelvora.asi"))
+            << "\n";
+        return false;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        const bool missing = errno == ENOENT;
-        err << "kelvora-ini: cannot open " << path << (missing ? ": there is no such file" : "")
-            << "\n";
-        if (missing) {
-            PrintMissingFile(out);
-        }
-        status = InspectUnreadable;
+        const int error = errno;
+        err << "kelvora-ini: cannot open " << path << ": " << WhyNotOpened(error) << "\n";
+        if (error == ENOENT) PrintMissingFile(out);
         return false;
     }
     // The plug-in's share of the file, then the rest only counted: a file of any size is
     // inspected in bounded memory.
-    std::string text;
     ReadSettingsStart(file, text);
-    uint64_t fileBytes = text.size();
+    fileBytes = text.size();
     char buffer[65536];
     size_t count;
     while (std::ferror(file) == 0 && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         fileBytes += count;
     const bool failed = std::ferror(file) != 0;
+    const int error = errno;
     std::fclose(file);
     if (failed) {
-        err << "kelvora-ini: cannot read " << path << "\n";
-        status = InspectUnreadable;
+        err << "kelvora-ini: cannot read " << path << ": "
+            << (error == EISDIR ? std::string("it is a folder, not a file") : std::strerror(error))
+            << "\n";
         return false;
     }
-    status = InspectSettingsText(text, fileBytes, out);
     return true;
 }
 
 // Without a file named: the iii_kelvora.ini beside the program, as a player unpacked the
-// zip (scripts\iii_kelvora.ini) or put it into the game folder itself.
+// zip (scripts\iii_kelvora.ini) or put it into the game folder itself. The plug-in reads the
+// ini beside itself: when that is not the one found, or two copies of the plug-in lie
+// there, the inspection says so and warns.
 int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSystem& system) {
     const std::string scripts = std::string("scripts") + system.separator;
     const std::string folders[] = {scripts, ""};
+    const std::string folderNames[] = {scripts, "the game folder"};
     bool ini[2], plugin[2];
     for (int i = 0; i < 2; ++i) {
         ini[i] = system.isFile(system.programFolder + folders[i] + "iii_kelvora.ini");
@@ -128,17 +160,49 @@ int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSy
     const int other = 1 - chosen;
     if (ini[other])
         out << "also found: " << folders[other] << "iii_kelvora.ini; " << where(other) << "\n";
+
+    std::string text;
+    uint64_t fileBytes = 0;
+    if (!ReadInspected(system.programFolder + folders[chosen] + "iii_kelvora.ini", system, text,
+                       fileBytes, out, err))
+        return InspectUnreadable;
+    SettingsDescription description = DescribeSettings(text, fileBytes);
+    std::vector<SettingsWarning> placement;
+    // The one copy of the plug-in lies in the other folder, which has no ini (else that
+    // would have been chosen): in the game every feature is off.
+    if (plugin[other] && !plugin[chosen]) {
+        description.verdict = "inactive: bEnable is not on (there is no iii_kelvora.ini beside "
+                              "the plug-in, iii_kelvora.asi in " + folderNames[other] +
+                              ")\nwith this file beside the plug-in it would be " +
+                              description.verdict;
+        description.active = false;
+        placement.push_back(
+            {0, "this is not the file the plug-in reads: iii_kelvora.asi lies in " +
+                    folderNames[other] + " and reads only the iii_kelvora.ini beside itself, and "
+                    "there is none, so in the game every feature is off. Move " +
+                    folders[chosen] + "iii_kelvora.ini into " + folderNames[other] +
+                    ", beside iii_kelvora.asi"});
+    }
     if (plugin[0] && plugin[1])
-        out << "two copies of the plug-in: iii_kelvora.asi lies both in the game folder and in "
-            << scripts << "; delete one of them\n";
-    int status = InspectUnreadable;
-    InspectFile(system.programFolder + folders[chosen] + "iii_kelvora.ini", out, err, status);
-    return status;
+        placement.push_back(
+            {0, "two copies of the plug-in are installed: " + system.programFolder +
+                    "iii_kelvora.asi and " + system.programFolder + scripts +
+                    "iii_kelvora.asi. The ASI loader may load both, and two copies can crash "
+                    "the game: delete one of them (each reads the iii_kelvora.ini beside "
+                    "itself)"});
+    description.warnings.insert(description.warnings.begin(), placement.begin(), placement.end());
+    return PrintDescription(description, out);
+}
+
+bool IsHelp(std::string_view argument) {
+    for (const char* help : {"--help", "-help", "-h", "-?", "/?", "/h", "/help"})
+        if (argument == help) return true;
+    return false;
 }
 
 int Inspect(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             const InspectorSystem& system) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    if (argc == 2 && IsHelp(argv[1])) {
         out << Usage;
         return InspectClean;
     }
@@ -148,9 +212,10 @@ int Inspect(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     if (argc < 2) return InspectBesideProgram(out, err, system);
     out << argv[1] << "\n";
-    int status = InspectUnreadable;
-    InspectFile(argv[1], out, err, status);
-    return status;
+    std::string text;
+    uint64_t fileBytes = 0;
+    if (!ReadInspected(argv[1], system, text, fileBytes, out, err)) return InspectUnreadable;
+    return InspectSettingsText(text, fileBytes, out);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct InspectorSystem {
     std::string programFolder;  // the folder of kelvora-ini.exe, ending in separator
     char separator;             // between folders: '\\' on Windows
     std::function<bool(const std::string& path)> isFile;
+    std::function<bool(const std::string& path)> isFolder;
     // Started with a console of its own (a double-click, or a file dropped on it): the
     // window closes when the program ends, so it waits for Enter first.
     bool ownsConsole;
@@ -38,7 +39,8 @@ struct InspectorSystem {
 InspectorSystem ThisSystem();
 
 // The command line: kelvora-ini [--help] [FILE]. Without FILE, the iii_kelvora.ini beside
-// the program (scripts\iii_kelvora.ini, else iii_kelvora.ini).
+// the program (scripts\iii_kelvora.ini, else iii_kelvora.ini), with a warning when the
+// plug-in found there reads another one.
 int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
                  const InspectorSystem& system);
 int RunInspector(int argc, const char* const* argv, std::ostream& out, std::ostream& err);

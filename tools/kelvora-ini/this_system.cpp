@@ -19,6 +19,10 @@ InspectorSystem ThisSystem() {
         const DWORD attributes = GetFileAttributesA(file.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     };
+    system.isFolder = [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
     // A console that only this process uses was made for it (Explorer starts a console
     // program with a new console) and closes with it; from cmd or PowerShell the shell shares
     // it. Without a console to read Enter from there is nothing to wait for.
@@ -46,6 +50,10 @@ InspectorSystem ThisSystem() {
     system.isFile = [](const std::string& file) {
         std::error_code ignored;
         return std::filesystem::is_regular_file(file, ignored);
+    };
+    system.isFolder = [](const std::string& path) {
+        std::error_code ignored;
+        return std::filesystem::is_directory(path, ignored);
     };
     // A terminal outlives the program: nothing to wait for.
     system.ownsConsole = false;
