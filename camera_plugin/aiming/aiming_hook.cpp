@@ -9,6 +9,7 @@
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -201,7 +202,7 @@ void WriteAimBranches() {
 
 // Entered in place of the host's camera step (a method of the camera object).
 void __thiscall AimingHook(HostCameraObject*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     const bool onFoot = Settings.bProcess_FollowPed;
     if (onFoot) UpdateAimMode();
     // While a target is held the host's own step would swing the camera to it.

@@ -4,6 +4,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -54,7 +55,7 @@ float ScaledPixels(float size) {
 
 // Entered by the host's HUD drawing; no arguments.
 void __cdecl DrawCrosshair() {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     const HostCameraObject& camera = HostCamera();
     const float centreX = float(HostVariable<int32_t>(HostViewWidthAddress)) * camera.crosshairX;
     const float centreY = float(HostVariable<int32_t>(HostViewHeightAddress)) * camera.crosshairY;

@@ -12,6 +12,7 @@
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -19,13 +20,13 @@ namespace {
 constexpr float WalkKeyScale = 0.4f;
 
 int32_t __thiscall FireHeldOverride(HostPad*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (HostControlLock() == 1) return 0;
     return FireHeld();
 }
 
 int32_t __thiscall FirePressedOverride(HostPad*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (HostControlLock() == 1) return 0;
     return FirePressed() ? 1 : 0;
 }
@@ -33,7 +34,7 @@ int32_t __thiscall FirePressedOverride(HostPad*) {
 // The host's reading of a right-stick axis, for a bridged pad in use only.
 template <int32_t (*HostQuery)()>
 int32_t __thiscall RightStickOverride(HostPad*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (HostControlLock() != 0) return 0;
     return IsPadActive() ? HostQuery() : 0;
 }
@@ -50,7 +51,7 @@ float WalkScale() {
 // own answer.
 template <int32_t (*HostQuery)(), int16_t HostPad::*Plus, int16_t HostPad::*Minus>
 int32_t __thiscall WalkAxisOverride(HostPad*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (HostControlLock() != 0) return 0;
     const float scale = WalkScale();
     if (IsPadActive()) return HostQuery();

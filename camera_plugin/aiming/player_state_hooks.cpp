@@ -5,6 +5,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "common/site_journal.h"
 
 // The assembler's name of a C or C++ global variable.
@@ -21,7 +22,7 @@ constexpr int32_t NoAimPoseWeaponState = 2;
 
 // Entered in place of the character's update step, a method without stack arguments.
 void __thiscall PlayerUpdateHook(HostCharacter* hostCharacter) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     HostCharacter* character = HostGetPlayerCharacter();
     // Without a player the step still runs, on the character the host gave.
     if (character == nullptr) {

@@ -6,6 +6,7 @@
 #include "camera_plugin/host/host_patch.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr HostAddress VehicleCameraSites[] = {0x459A54, 0x459B36, 0x459A16};
 // The host passes its own cam record; the plug-in's cameras always work on the first.
 void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float targetHeading,
                                      float, float) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (bAiming == 0)
         FollowCamera(HostCam(), *targetPoint, targetHeading);
     else if (bAiming == 1)
@@ -34,17 +35,17 @@ void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float ta
 
 void __thiscall VehicleCameraEntry(void*, const Vector3* targetPoint, float targetHeading,
                                    float, float) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     VehicleCamera(HostCam(), *targetPoint, targetHeading);
 }
 
 uint8_t RotationPredicate() {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     return HostControlLock() == 0 && bPlayerFacesCamera == 1;
 }
 
 uint8_t __thiscall AimPredicate(void*) {
-    CheckSitesOnFirstFrame();
+    BeginFrameEntry();
     if (HostControlLock() != 0) return 0;
     const HostCharacter* character = HostFocusedPlayer().character;
     if (character == nullptr || character->targetLock != 0) return 0;

@@ -4,6 +4,7 @@
 
 #include "camera_plugin/host/host_build.h"
 #include "camera_plugin/startup/installer_list.h"
+#include "camera_plugin/startup/live_settings.h"
 #include "camera_plugin/startup/pad_bridge.h"
 #include "camera_plugin/startup/settings_file.h"
 #include "camera_plugin/startup/startup.h"
@@ -28,5 +29,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
         }
     }
     if (Settings.bStartupReport) WriteCameraStartupReport(self, settings, outcome);
+    if (outcome == AttachOutcome::Installed && Settings.bLiveSettings) WatchSettingsFile(settings);
     return TRUE;
 }

@@ -447,22 +447,6 @@ int LineOf(std::string_view text, size_t at) {
     return int(std::count(text.begin(), text.begin() + at, '\n')) + 1;
 }
 
-// A file saved as UTF-16: a UTF-16 byte-order mark, or ASCII text with a zero byte beside
-// nearly every character.
-bool LooksLikeUtf16(std::string_view text) {
-    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') ||
-                             (text[0] == '\xFE' && text[1] == '\xFF')))
-        return true;
-    const size_t sample = std::min<size_t>(text.size(), 4096) & ~size_t(1);
-    if (sample < 4) return false;
-    size_t evenZeros = 0, oddZeros = 0;
-    for (size_t i = 0; i < sample; i += 2) {
-        evenZeros += text[i] == '\0';
-        oddZeros += text[i + 1] == '\0';
-    }
-    return std::max(evenZeros, oddZeros) * 10 >= (sample / 2) * 4;
-}
-
 std::string MissingFileText() {
     return "there is no iii_kelvora.ini: the plug-in would run with every feature off. The "
            "file belongs in the folder of iii_kelvora.asi (normally scripts\\ in the game "
@@ -1151,6 +1135,20 @@ constexpr KeyName KeyNames[] = {
 };
 
 }  // namespace
+
+bool LooksLikeUtf16(std::string_view text) {
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') ||
+                             (text[0] == '\xFE' && text[1] == '\xFF')))
+        return true;
+    const size_t sample = std::min<size_t>(text.size(), 4096) & ~size_t(1);
+    if (sample < 4) return false;
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < sample; i += 2) {
+        evenZeros += text[i] == '\0';
+        oddZeros += text[i + 1] == '\0';
+    }
+    return std::max(evenZeros, oddZeros) * 10 >= (sample / 2) * 4;
+}
 
 std::string VirtualKeyName(int32_t code) {
     for (const KeyName& known : KeyNames)

@@ -46,6 +46,10 @@ SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes);
 // No settings file at all: every setting as a missing key gives it, and what that means.
 SettingsDescription DescribeMissingSettings();
 
+// A file saved as UTF-16: a UTF-16 byte-order mark, or ASCII text with a zero byte beside
+// nearly every character. The plug-in can read nothing of it.
+bool LooksLikeUtf16(std::string_view text);
+
 // The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
 std::string VirtualKeyName(int32_t code);
 

@@ -9,32 +9,30 @@
 SettingsRecord Settings;
 
 const SettingKey SettingKeys[SettingKeyCount] = {
-    {"bEnable", SettingKind::Bool},
-    {"bProcess_FollowPed", SettingKind::Bool},
-    {"bProcess_FollowVeh", SettingKind::Bool},
-    {"fRightStickVerticalSensitivity", SettingKind::Float},
-    {"fRightStickHorizontalSensitivity", SettingKind::Float},
-    {"bControlVehParts", SettingKind::Bool},
-    {"bForceAutoAim", SettingKind::Bool},
-    {"bTorsoFix", SettingKind::Bool},
-    {"bNoAutoFoc", SettingKind::Bool},
-    {"keyWalk", SettingKind::KeyText},
-    {"bIVOnFootCamera", SettingKind::Bool},
-    {"bIVVehicleCamera", SettingKind::Bool},
-    {"bDynamicFOV", SettingKind::Bool},
-    {"fFOV", SettingKind::Float},
-    {"ModelID0", SettingKind::Int},  {"ModelID1", SettingKind::Int},
-    {"ModelID2", SettingKind::Int},  {"ModelID3", SettingKind::Int},
-    {"ModelID4", SettingKind::Int},  {"ModelID5", SettingKind::Int},
-    {"ModelID6", SettingKind::Int},  {"ModelID7", SettingKind::Int},
-    {"ModelID8", SettingKind::Int},  {"ModelID9", SettingKind::Int},
-    {"ModelID10", SettingKind::Int}, {"ModelID11", SettingKind::Int},
-    {"ModelID12", SettingKind::Int}, {"ModelID13", SettingKind::Int},
-    {"ModelID14", SettingKind::Int}, {"ModelID15", SettingKind::Int},
-    {"ModelID16", SettingKind::Int}, {"ModelID17", SettingKind::Int},
-    {"ModelID18", SettingKind::Int}, {"ModelID19", SettingKind::Int},
-    {"ModelID20", SettingKind::Int},
-    {"bStartupReport", SettingKind::Bool},
+    {"bEnable", SettingKind::Bool, SettingUse::AtStart},
+    {"bProcess_FollowPed", SettingKind::Bool, SettingUse::AtStart},
+    {"bProcess_FollowVeh", SettingKind::Bool, SettingUse::AtStart},
+    {"fRightStickVerticalSensitivity", SettingKind::Float, SettingUse::WhileRunning},
+    {"fRightStickHorizontalSensitivity", SettingKind::Float, SettingUse::WhileRunning},
+    {"bControlVehParts", SettingKind::Bool, SettingUse::WhileRunning},
+    {"bForceAutoAim", SettingKind::Bool, SettingUse::WhileRunning},
+    {"bTorsoFix", SettingKind::Bool, SettingUse::AtStart},
+    {"bNoAutoFoc", SettingKind::Bool, SettingUse::WhileRunning},
+    {"keyWalk", SettingKind::KeyText, SettingUse::WalkKey},
+    {"bIVOnFootCamera", SettingKind::Bool, SettingUse::WhileRunning},
+    {"bIVVehicleCamera", SettingKind::Bool, SettingUse::WhileRunning},
+    {"bDynamicFOV", SettingKind::Bool, SettingUse::WhileRunning},
+    {"fFOV", SettingKind::Float, SettingUse::WhileRunning},
+#define KELVORA_MODEL_KEY(n) {"ModelID" #n, SettingKind::Int, SettingUse::WhileRunning}
+    KELVORA_MODEL_KEY(0),  KELVORA_MODEL_KEY(1),  KELVORA_MODEL_KEY(2),  KELVORA_MODEL_KEY(3),
+    KELVORA_MODEL_KEY(4),  KELVORA_MODEL_KEY(5),  KELVORA_MODEL_KEY(6),  KELVORA_MODEL_KEY(7),
+    KELVORA_MODEL_KEY(8),  KELVORA_MODEL_KEY(9),  KELVORA_MODEL_KEY(10), KELVORA_MODEL_KEY(11),
+    KELVORA_MODEL_KEY(12), KELVORA_MODEL_KEY(13), KELVORA_MODEL_KEY(14), KELVORA_MODEL_KEY(15),
+    KELVORA_MODEL_KEY(16), KELVORA_MODEL_KEY(17), KELVORA_MODEL_KEY(18), KELVORA_MODEL_KEY(19),
+    KELVORA_MODEL_KEY(20),
+#undef KELVORA_MODEL_KEY
+    {"bStartupReport", SettingKind::Bool, SettingUse::AtStart},
+    {"bLiveSettings", SettingKind::Bool, SettingUse::AtStart},
 };
 
 namespace {
@@ -213,6 +211,7 @@ void ApplySettingsFile(SettingsFile& file, SettingsRecord& record) {
     for (int i = 0; i < ModelIdCount; ++i)
         record.ModelID[i] = ReadInt(FindOrAddEntry(file, SettingKeys[14 + i].key));
     record.bStartupReport = ReadStartupReportSwitch(FindOrAddEntry(file, "bStartupReport"));
+    record.bLiveSettings = readBool("bLiveSettings");
 }
 
 bool ReadStartupReportSwitch(const SettingsEntry& entry) {

@@ -31,17 +31,24 @@ struct SettingsRecord {
     float fFOV;
     int32_t ModelID[ModelIdCount];  // keys ModelID0 to ModelID20
     bool bStartupReport;            // on unless the file switches it off
+    bool bLiveSettings;             // the file is taken up again when it is saved
 };
 
 extern SettingsRecord Settings;
 
 // The keys in the order they are read.
 enum class SettingKind { Bool, Float, KeyText, Int };
+// When a new value in the file takes effect while the game runs (bLiveSettings): at once,
+// for the settings the plug-in reads in every frame; after a restart, for those that only
+// decide at start what is installed. keyWalk does both: a new key applies at once, but
+// whether the walk key is installed at all (a key or none) is decided at start.
+enum class SettingUse { WhileRunning, AtStart, WalkKey };
 struct SettingKey {
     const char* key;
     SettingKind kind;
+    SettingUse use;
 };
-constexpr int SettingKeyCount = 14 + ModelIdCount + 1;
+constexpr int SettingKeyCount = 14 + ModelIdCount + 2;
 extern const SettingKey SettingKeys[SettingKeyCount];
 
 // One line of the file. Key and value view the file's own text (a missing entry's key

@@ -9,6 +9,8 @@ add_library(camera_probe SHARED
   ${PROJECT_SOURCE_DIR}/camera_plugin/aiming/aim_state.cpp
   ${PROJECT_SOURCE_DIR}/camera_plugin/startup/settings_file.cpp
   ${PROJECT_SOURCE_DIR}/camera_plugin/startup/plugin_directory.cpp
+  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/live_settings.cpp
+  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/settings_description.cpp
   ${PROJECT_SOURCE_DIR}/camera_plugin/startup/pad_bridge.cpp)
 target_include_directories(camera_probe PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(camera_probe PRIVATE kelvora_common)

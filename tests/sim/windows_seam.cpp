@@ -123,6 +123,21 @@ DWORD WINAPI SeamGetModuleFileNameW(HMODULE module, LPWSTR path, DWORD size) {
 
 void WINAPI SeamGetLocalTime(LPSYSTEMTIME time) { *time = seam.localTime; }
 
+DWORD WINAPI SeamGetTickCount() { return seam.tickCount; }
+
+BOOL WINAPI SeamGetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
+    seam.fileAttributeQueries.push_back(path ? Utf8(path) : "");
+    if (!GetFileAttributesExW(path, level, data)) return FALSE;
+    if (level == GetFileExInfoStandard) {
+        FILETIME& written = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(data)->ftLastWriteTime;
+        const uint64_t time =
+            ((uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime) + seam.fileTimeShift;
+        written.dwLowDateTime = DWORD(time);
+        written.dwHighDateTime = DWORD(time >> 32);
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 std::string Utf8(const std::wstring& text) {
@@ -165,6 +180,8 @@ void* SeamDoubleFor(const char* importName) {
         {"CreateFileW", reinterpret_cast<void*>(&SeamCreateFileW)},
         {"GetModuleFileNameW", reinterpret_cast<void*>(&SeamGetModuleFileNameW)},
         {"GetLocalTime", reinterpret_cast<void*>(&SeamGetLocalTime)},
+        {"GetTickCount", reinterpret_cast<void*>(&SeamGetTickCount)},
+        {"GetFileAttributesExW", reinterpret_cast<void*>(&SeamGetFileAttributesExW)},
     };
     for (const Binding& binding : bindings)
         if (std::strcmp(binding.name, importName) == 0) return binding.address;

@@ -74,6 +74,14 @@ struct WindowsSeam {
 
     // GetLocalTime: the start-up reports' date and time.
     SYSTEMTIME localTime{2026, 12, 0, 13, 10, 20, 24, 0};
+
+    // GetTickCount: the clock the tests set.
+    DWORD tickCount = 0x00100000;
+    // GetFileAttributesExW (the look at the settings file): counted, and passed through with
+    // fileTimeShift (in 100 ns steps) added to the last-write time, so that a test saving
+    // a file gives it a new time without waiting for the file system's clock.
+    std::vector<std::string> fileAttributeQueries;  // paths in UTF-8
+    uint64_t fileTimeShift = 0;
 };
 
 // A wide Windows text in UTF-8, and back.
