@@ -1,9 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
-# Writes the player's text files into dist/ (the guide with its version line, CHANGES.txt
-# from the changelog, LICENSE.txt, the shipped ini), all with Windows line ends, and packs the player's zip:
-# the plug-ins and the ini in scripts/, the rest beside it. Every file in the zip carries
-# the release date of this version from the changelog, so that the same sources give the
-# same zip.
+# Writes the player's text files into dist/ (the guide with its version line, the change list
+# kelvora-changes.txt from the changelog, kelvora-license.txt, the shipped ini), all with
+# Windows line ends, and packs the player's zip: the plug-ins and the ini in scripts/, the rest
+# beside it. The files beside scripts/ are named for kelvora, so that other mods' CHANGES.txt
+# or LICENSE.txt in the game folder neither replace them nor are replaced. Every file in the
+# zip carries the release date of this version from the changelog, so that the same sources
+# give the same zip.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
 
 # The release date: the changelog's line "VERSION (YYYY-MM-DD)".
@@ -24,18 +26,18 @@ file(READ ${GUIDE_SOURCE} guide)
 string(REPLACE "@VERSION@" "${VERSION}" guide "${guide}")
 write_windows_text("${guide}" ${DIST}/kelvora-guide.txt)
 
-# CHANGES.txt: the changelog from its first version on, under a heading of its own.
+# The change list: the changelog from its first version on, under a heading of its own.
 file(READ ${CHANGELOG} changelog)
 string(FIND "${changelog}" "\n${VERSION} (" first)
 string(SUBSTRING "${changelog}" ${first} -1 changelog)
 write_windows_text("kelvora ${VERSION}, released ${release_date}: changes\n${changelog}"
-                   ${DIST}/CHANGES.txt)
+                   ${DIST}/kelvora-changes.txt)
 file(READ ${INI_SOURCE} ini)
 write_windows_text("${ini}" ${DIST}/iii_kelvora.ini)
 file(READ ${LICENSE} licence)
-write_windows_text("${licence}" ${DIST}/LICENSE.txt)
+write_windows_text("${licence}" ${DIST}/kelvora-license.txt)
 
-set(top_files kelvora-guide.txt kelvora-ini.exe CHANGES.txt LICENSE.txt)
+set(top_files kelvora-guide.txt kelvora-ini.exe kelvora-changes.txt kelvora-license.txt)
 set(script_files iii_kelvora.asi iii_kelvora.ini gps.asi)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/scripts)
