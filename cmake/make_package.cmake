@@ -51,11 +51,19 @@ foreach(name IN LISTS top_files)
 endforeach()
 list(TRANSFORM script_files PREPEND scripts/)
 file(REMOVE ${ZIP})
-# DOS times in a zip are local times: packed in UTC, the entries read the same everywhere.
+# Every time in the zip is the release date at noon UTC: its DOS dates and times (local times,
+# read the same everywhere when packed in UTC) and the extended times of each entry, which CMake
+# takes from SOURCE_DATE_EPOCH (with --mtime alone the entries kept the staged files' access and
+# change times, that is, the time of the build).
+execute_process(COMMAND date -u -d "${release_date} 12:00:00" +%s
+                OUTPUT_VARIABLE release_noon OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT release_noon MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "cannot turn the release date ${release_date} into seconds")
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC
-          ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip "--mtime=${release_date} 12:00:00 UTC"
-          ${script_files} ${top_files}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC SOURCE_DATE_EPOCH=${release_noon}
+          ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${script_files} ${top_files}
   WORKING_DIRECTORY ${STAGE}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
