@@ -39,6 +39,16 @@ write_windows_text("${licence}" ${DIST}/kelvora-license.txt)
 
 set(top_files kelvora-guide.txt kelvora-ini.exe kelvora-changes.txt kelvora-license.txt)
 set(script_files iii_kelvora.asi iii_kelvora.ini gps.asi)
+# dist/ holds this release and nothing else: files of earlier builds (older names, another
+# version's zip) would pass for part of it.
+get_filename_component(zip_name ${ZIP} NAME)
+file(GLOB present RELATIVE ${DIST} ${DIST}/*)
+foreach(name IN LISTS present)
+  if(NOT name IN_LIST script_files AND NOT name IN_LIST top_files AND NOT name STREQUAL zip_name)
+    message(STATUS "dist/${name} is not part of this release: removed")
+    file(REMOVE_RECURSE ${DIST}/${name})
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/scripts)
 # Fixed permissions: the zip does not depend on the builder's umask.

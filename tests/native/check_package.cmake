@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # The player's zip holds exactly the plug-ins and the ini in scripts/, and beside them the
 # player guide, kelvora-ini.exe, the change list and the licence, each named for kelvora and
-# each identical to the file in dist/. Every text file is plain ASCII with CR LF line ends (no bare LF or CR: older
+# each identical to the file in dist/; dist/ holds nothing else. Every text file is plain ASCII with CR LF line ends (no bare LF or CR: older
 # Notepad shows such a file as one line), and every entry carries the release date that
 # the changelog gives for this version.
 set(zip ${DIST}/kelvora-${VERSION}.zip)
@@ -25,9 +25,17 @@ foreach(packed IN LISTS entries)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${packed} ${DIST}/${built}
                   RESULT_VARIABLE different)
   if(different)
-    message(FATAL_ERROR "${packed} in the zip differs from dist/${built}")
+    message(FATAL_ERROR "${packed} in the zip differs from dist/${built}: dist/ holds files "
+                        "of two builds")
   endif()
 endforeach()
+set(loose ${entries})
+list(TRANSFORM loose REPLACE "^scripts/" "")
+file(GLOB present RELATIVE ${DIST} ${DIST}/*)
+list(REMOVE_ITEM present kelvora-${VERSION}.zip ${loose})
+if(present)
+  message(FATAL_ERROR "dist/ holds files that are not in the zip: ${present}")
+endif()
 
 # Read as hexadecimal pairs (file(READ) as text drops CRs): " 6b 65 0d 0a ...".
 foreach(text kelvora-changes.txt kelvora-license.txt kelvora-guide.txt scripts/iii_kelvora.ini)
