@@ -26,6 +26,7 @@
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
 #   with_wine_preload CMD...       runs CMD with the preload library when emulated
+#   running_wine_server            names the server program that serves $WINEPREFIX now
 
 source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 binfmt_dir=/proc/sys/fs/binfmt_misc
@@ -433,6 +434,15 @@ start_wine() {
             exit 1
         fi
     fi
+}
+
+running_wine_server() {
+    local entry
+    for entry in $(wine_prefix_proc_dirs "$WINEPREFIX"); do
+        # Under qemu-i386 the process is qemu's, with the server's path as its first argument.
+        tr '\0' '\n' <"$entry/cmdline" 2>/dev/null | grep -m 1 '/wineserver[0-9]*$' && return 0
+    done
+    echo "none running"
 }
 
 stop_wine() {
