@@ -8,7 +8,7 @@
 set -uo pipefail
 source_dir=$1
 work=$2/package-lock-checks
-failures=0
+source "$(dirname "$0")/expect.sh"
 rm -rf "$work"
 mkdir -p "$work/bin"
 lock=$work/lock-frontend
@@ -44,29 +44,6 @@ install_while_held() {
     if [ -n "${holder:-}" ]; then
         kill $(pgrep -P "$holder") "$holder" 2>/dev/null
         wait "$holder" 2>/dev/null
-    fi
-}
-
-expect() {
-    local name=$1 output=$2 pattern
-    shift 2
-    for pattern in "$@"; do
-        if ! grep -Eq -- "$pattern" <<<"$output"; then
-            echo "FAIL $name: expected /$pattern/ in:"
-            sed 's/^/       /' <<<"$output"
-            failures=$((failures + 1))
-            return
-        fi
-    done
-    echo "ok   $name"
-}
-
-refuse() {
-    local name=$1 output=$2 pattern=$3
-    if grep -Eq -- "$pattern" <<<"$output"; then
-        echo "FAIL $name: /$pattern/ in:"
-        sed 's/^/       /' <<<"$output"
-        failures=$((failures + 1))
     fi
 }
 
