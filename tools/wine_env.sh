@@ -413,7 +413,8 @@ start_wine() {
     fi
     started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "Creating the Wine prefix (once; about 20 s, a few minutes under emulation) ..."
+        echo "Creating the Wine prefix (once; about 20 s natively, a minute or more under" \
+            "emulation) ..."
         if ! why=$(with_progress "creating the Wine prefix" create_wine_prefix "$1" "$2"); then
             cp "$2" "$2.first-try" 2>/dev/null
             startup_retry_note "$why"
@@ -440,7 +441,8 @@ running_wine_server() {
     local entry
     for entry in $(wine_prefix_proc_dirs "$WINEPREFIX"); do
         # Under qemu-i386 the process is qemu's, with the server's path as its first argument.
-        tr '\0' '\n' <"$entry/cmdline" 2>/dev/null | grep -m 1 '/wineserver[0-9]*$' && return 0
+        { tr '\0' '\n' <"$entry/cmdline"; } 2>/dev/null | grep -m 1 '/wineserver[0-9]*$' &&
+            return 0
     done
     echo "none running"
 }
