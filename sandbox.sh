@@ -25,7 +25,8 @@ writes into DIR/<scenario>/ (DIR defaults to out/sandbox):
   summary.txt   frames run, calls made to each host routine, the final camera state
   frames.tsv    one row per frame: camera, pivot, angles, inputs, route drawing
 
-Builds what it needs first (in build/win, as ./test.sh does; quick when nothing changed).
+Builds what it needs first (in build/win, as ./test.sh does, with the whole release in dist/;
+quick when nothing changed).
 Exit status: 0 all ran, 1 a scenario was malformed or failed, 2 usage.
 
 Options:
@@ -95,11 +96,16 @@ choose_32bit_mode "$root/build"
 
 build_log=$(mktemp)
 trap 'rm -f "$build_log"; release_32bit_mode' EXIT
+echo "Building the plug-ins and the sandbox in build/win (a few minutes the first time," \
+    "seconds when nothing changed) ..."
 # Configured every time (quick): a build folder from before the sandbox existed lacks its target.
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release >"$build_log" 2>&1 || { cat "$build_log"; exit 1; }
-echo "Building the plug-ins and the sandbox ..."
-if ! cmake --build build/win --target sandbox -j 2 >"$build_log" 2>&1; then
+with_progress --log "$build_log" "configuring build/win" \
+    cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+          -DCMAKE_BUILD_TYPE=Release || { cat "$build_log"; exit 1; }
+# The sandbox's target builds the whole release into dist/, so that the plug-ins there never
+# belong to another build than the zip beside them.
+if ! with_progress --log "$build_log" "building" \
+        cmake --build build/win --target sandbox -j 2; then
     grep -E 'error|Error' "$build_log" | head -n 40 || tail -n 40 "$build_log"
     echo "sandbox: the build failed" >&2
     exit 1

@@ -17,17 +17,30 @@ jobs=$(nproc)
 choose_32bit_mode "$root/build"
 trap 'stop_wine; release_32bit_mode' EXIT
 
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/native -j "$jobs"
+echo "Building the native tests in build/native ..."
+mkdir -p build/native
+with_progress --log build/native/configure.log "configuring build/native" \
+    cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ || {
+    cat build/native/configure.log
+    exit 1
+}
+cmake --build build/native -j "$jobs" 2>&1 | pass_progress "building build/native"
 
 forget_other_compilers build/win
-cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DNATIVE_BUILD_DIR="$root/build/native" >/dev/null
-cmake --build build/win -j "$jobs"
+echo "Building the plug-ins and the tests that run under Wine in build/win ..."
+mkdir -p build/win
+with_progress --log build/win/configure.log "configuring build/win" \
+    cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+          -DCMAKE_BUILD_TYPE=Release -DNATIVE_BUILD_DIR="$root/build/native" || {
+    cat build/win/configure.log
+    exit 1
+}
+cmake --build build/win -j "$jobs" 2>&1 | pass_progress "building build/win"
 
 # One Wine prefix inside the build tree, created before the tests run, and one server
 # kept alive for all of them.
 start_wine "$root/build/win/wineprefix" "$root/build/win/wineboot.log"
 
-ctest --test-dir build/win --output-on-failure -j 1 </dev/null
+echo "Running the tests ..."
+ctest --test-dir build/win --output-on-failure -j 1 </dev/null 2>&1 | pass_progress "the tests"

@@ -13,11 +13,12 @@ endfunction()
 
 # dist/kelvora-<version>.zip, laid out as a player unpacks it into the game folder:
 # scripts/iii_kelvora.asi, scripts/iii_kelvora.ini, scripts/gps.asi, and beside them the
-# player guide, the settings inspector kelvora-ini.exe, CHANGES.txt and LICENSE.txt.
+# player guide, the settings inspector kelvora-ini.exe, the change list kelvora-changes.txt and
+# the licence kelvora-license.txt.
 set(PACKAGE_NAME kelvora-${PROJECT_VERSION})
 set(PACKAGE_ZIP ${DIST_DIR}/${PACKAGE_NAME}.zip)
-set(PACKAGE_TEXT_FILES ${DIST_DIR}/kelvora-guide.txt ${DIST_DIR}/CHANGES.txt
-    ${DIST_DIR}/LICENSE.txt)
+set(PACKAGE_TEXT_FILES ${DIST_DIR}/kelvora-guide.txt ${DIST_DIR}/kelvora-changes.txt
+    ${DIST_DIR}/kelvora-license.txt)
 add_custom_command(
   OUTPUT ${PACKAGE_ZIP} ${PACKAGE_TEXT_FILES}
   COMMAND ${CMAKE_COMMAND}

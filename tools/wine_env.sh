@@ -26,7 +26,9 @@
 #   release_32bit_mode             removes the binfmt_misc entry again when only
 #                                  KELVORA_EMULATE_32BIT made this run register it
 #   with_wine_preload CMD...       runs CMD with the preload library when emulated
+#   running_wine_server            names the server program that serves $WINEPREFIX now
 
+source "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 binfmt_dir=/proc/sys/fs/binfmt_misc
 # The registration qemu's own binfmt configuration uses for i386 ELF executables.
 i386_binfmt_name=kelvora-i386
@@ -383,6 +385,7 @@ use_native_wine_server() {
     version=$(dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null) || version=
     server=$dir/$version/usr/lib/wine/wineserver64
     if [ -n "$version" ] && [ ! -x "$server" ]; then
+        echo "Fetching Wine's 64-bit server (wine64 $version, unpacked into $dir) ..."
         rm -rf "$dir"
         mkdir -p "$dir/download"
         if download_package "wine64=$version" "$dir/download"; then
@@ -410,11 +413,12 @@ start_wine() {
     fi
     started_prefix=$1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "Creating the Wine prefix (once) ..."
-        if ! why=$(create_wine_prefix "$1" "$2"); then
+        echo "Creating the Wine prefix (once; about 20 s natively, a minute or more under" \
+            "emulation) ..."
+        if ! why=$(with_progress "creating the Wine prefix" create_wine_prefix "$1" "$2"); then
             cp "$2" "$2.first-try" 2>/dev/null
             startup_retry_note "$why"
-            if ! why=$(create_wine_prefix "$1" "$2"); then
+            if ! why=$(with_progress "creating the Wine prefix" create_wine_prefix "$1" "$2"); then
                 echo "Wine: $why; the first try failed as well ($2.first-try)" >&2
                 exit 1
             fi
@@ -422,15 +426,25 @@ start_wine() {
     fi
     export KELVORA_WINE_SERVER_KEPT=1
     session_log=${2%.log}-session.log
-    if ! why=$(start_wine_session "$session_log"); then
+    if ! why=$(with_progress "starting Wine's session" start_wine_session "$session_log"); then
         cp "$session_log" "$session_log.first-try" 2>/dev/null
         startup_retry_note "$why"
         end_wine_server
-        if ! why=$(start_wine_session "$session_log"); then
+        if ! why=$(with_progress "starting Wine's session" start_wine_session "$session_log"); then
             echo "Wine: $why; the first try failed as well ($session_log.first-try)" >&2
             exit 1
         fi
     fi
+}
+
+running_wine_server() {
+    local entry
+    for entry in $(wine_prefix_proc_dirs "$WINEPREFIX"); do
+        # Under qemu-i386 the process is qemu's, with the server's path as its first argument.
+        { tr '\0' '\n' <"$entry/cmdline"; } 2>/dev/null | grep -m 1 '/wineserver[0-9]*$' &&
+            return 0
+    done
+    echo "none running"
 }
 
 stop_wine() {

@@ -10,6 +10,11 @@
 # Elsewhere the registration would be system-wide while the run lasts: that is done only
 # when KELVORA_EMULATED_RUN_SYSTEM_WIDE=1 allows it.
 #
+# Wine's 64-bit server (see use_native_wine_server in tools/wine_env.sh) is fetched before
+# the user namespace is entered: inside it apt-get cannot download ("Failed to setgroups"),
+# and the run would fall back on the 32-bit server, which crashes now and then under qemu.
+# The log names the server that serves the run.
+#
 #   emulated_run.sh SOURCE_DIR BUILD_DIR     exit status 77: skipped (the reason printed)
 set -euo pipefail
 source_dir=$1
@@ -25,6 +30,7 @@ inside() {
     [ "$registered_for_this_run" = 1 ] || { echo "the registration was not this run's"; exit 1; }
     trap 'stop_wine; release_32bit_mode' EXIT
     start_wine "$build_dir/wineprefix-emulated" "$build_dir/wineboot-emulated.log"
+    echo "Wine's server of this run: $(running_wine_server)"
 
     local status=0
     ctest --test-dir "$build_dir/emulated-run" -L '^wine$' --output-on-failure -j 1 \
@@ -58,6 +64,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exit $skipped
 fi
 ensure_packages qemu-user-static gcc-multilib
+# Chosen here, for the run inside to inherit (KELVORA_WINE_SERVER and PATH).
+use_native_wine_server "$build_dir/wine-server"
 if unshare --user --map-root-user --mount --fork \
         sh -c "mount -t binfmt_misc binfmt_misc $binfmt_dir" 2>/dev/null; then
     echo "emulated run in a user namespace with a binfmt_misc of its own"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How the shared set-up (tools/wine_env.sh) decides the way 32-bit code runs, and how it
-# stops when emulation is needed but cannot be set up. Where the kernel gives a user
-# namespace a binfmt_misc of its own (Linux 6.7 and later) every case runs in one with an
-# empty binfmt_misc, so nothing changes for the rest of the machine; elsewhere only the
-# cases that register nothing run.
+# stops when emulation is needed but cannot be set up; and that the emulated re-run
+# (emulated_run.sh) chooses Wine's server before it enters its user namespace. Where the
+# kernel gives a user namespace a binfmt_misc of its own (Linux 6.7 and later) every case
+# runs in one with an empty binfmt_misc, so nothing changes for the rest of the machine;
+# elsewhere only the cases that register nothing run.
 #
 #   setup_checks.sh SOURCE_DIR BUILD_DIR     exit status 77: skipped (the reason printed)
 set -uo pipefail
@@ -90,10 +91,75 @@ decides_by_what_is_registered() {
     fi
 }
 
+# emulated_run.sh up to the point where it enters its user namespace, with stand-ins: a
+# wine64 package of a made-up version whose server answers, dpkg-query (everything
+# installed, wine32 of that version), apt-get (its download works only when DOWNLOAD is ok:
+# inside the namespace it fails with "Failed to setgroups") and unshare (the namespace probe
+# succeeds; the run itself notes the server it inherits, and ends).
+emulated_run_up_to_the_namespace() {
+    local download=$1 work=$build_dir/setup-checks/emulated-run
+    rm -rf "$work"
+    mkdir -p "$work/bin" "$work/package/DEBIAN" "$work/package/usr/lib/wine" "$work/build"
+    printf '#!/bin/sh\necho "stand-in server $*"\n' >"$work/package/usr/lib/wine/wineserver64"
+    chmod +x "$work/package/usr/lib/wine/wineserver64"
+    printf '%s\n' "Package: wine64" "Version: 8.0~stand-in" "Architecture: amd64" \
+        "Maintainer: kelvora" "Description: stand-in" >"$work/package/DEBIAN/control"
+    dpkg-deb --build "$work/package" "$work/wine64_8.0~stand-in_amd64.deb" >/dev/null
+    cat >"$work/bin/dpkg-query" <<'EOF'
+#!/bin/sh
+case "$*" in *Version*) echo "8.0~stand-in" ;; *) echo "install ok installed" ;; esac
+EOF
+    cat >"$work/bin/apt-get" <<'EOF'
+#!/bin/sh
+[ "$1" = download ] && [ "$STAND_IN_DOWNLOAD" = ok ] && exec cp "$STAND_IN_PACKAGE" .
+echo "E: Failed to setgroups - setgroups (1: Operation not permitted)" >&2
+exit 100
+EOF
+    cat >"$work/bin/unshare" <<'EOF'
+#!/bin/sh
+case "$*" in *"sh -c mount"*) exit 0 ;; esac
+{ echo "inherited server=${KELVORA_WINE_SERVER:-none}"
+  echo "wineserver on PATH: $(command -v wineserver) answers: $(wineserver --version)"
+} >"$STAND_IN_RECORD"
+EOF
+    chmod +x "$work/bin/"*
+    env -u KELVORA_32BIT_MODE -u KELVORA_WINE_SERVER -u KELVORA_WINE_PRELOAD \
+        PATH="$work/bin:$PATH" STAND_IN_DOWNLOAD="$download" STAND_IN_RECORD="$work/record" \
+        STAND_IN_PACKAGE="$work/wine64_8.0~stand-in_amd64.deb" \
+        "$source_dir/tests/emulation/emulated_run.sh" "$source_dir" "$work/build" 2>&1
+    echo "status=$?"
+    cat "$work/record" 2>/dev/null || echo "the run was not started"
+}
+
+chooses_the_wine_server_before_the_namespace() {
+    local server=$build_dir/setup-checks/emulated-run/build/wine-server
+    # The i386 entry the cases before left in this namespace's binfmt_misc would make the
+    # run skip itself.
+    [ ! -e "$binfmt/kelvora-i386" ] || echo -1 >"$binfmt/kelvora-i386"
+    output=$(emulated_run_up_to_the_namespace ok)
+    expect "emulated run: the 64-bit server is fetched before the namespace, and said so" \
+        "^Wine's server runs native \(wineserver64 of wine64 8.0~stand-in, in .*\)$" \
+        "$(sed '/^emulated run in a user namespace/q' <<<"$output")"
+    expect "emulated run: the run inside inherits the 64-bit server" \
+        "^inherited server=$server/8.0~stand-in/usr/lib/wine/wineserver64$" "$output"
+    expect "emulated run: wineserver on PATH is the 64-bit one" \
+        "^wineserver on PATH: $server/bin/wineserver answers: stand-in server -p0 --version$" \
+        "$output"
+
+    # Not to be had: said so, and the run inside does not try again.
+    output=$(emulated_run_up_to_the_namespace fails)
+    expect "emulated run without the 64-bit server: said so" \
+        "^Wine's server runs under qemu-i386 \(wine64 8.0~stand-in could not be had\)$" \
+        "$output"
+    expect "emulated run without the 64-bit server: the run inside keeps the 32-bit one" \
+        "^inherited server=wineserver32$" "$output"
+}
+
 if [ "${KELVORA_SETUP_CHECKS_INSIDE:-0}" = 1 ]; then
     mount -t binfmt_misc binfmt_misc "$binfmt" || exit 1
     stops_when_emulation_cannot_be_set_up
     decides_by_what_is_registered
+    chooses_the_wine_server_before_the_namespace
     [ $failures -eq 0 ]
     exit $?
 fi

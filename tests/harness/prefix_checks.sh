@@ -6,7 +6,7 @@
 set -uo pipefail
 source_dir=$1
 work=$2/prefix-checks
-failures=0
+source "$(dirname "$0")/expect.sh"
 rm -rf "$work"
 mkdir -p "$work/bin"
 
@@ -62,29 +62,6 @@ start() {
     echo "wineboot calls=$(wc -l <"$work/calls") session starts=$(wc -l <"$work/session-calls")"
     [ -f "$work/prefix/system.reg" ] && echo "prefix made"
     [ -e "$work/prefix.creating" ] && echo "half-made prefix left"
-}
-
-expect() {
-    local name=$1 output=$2 pattern
-    shift 2
-    for pattern in "$@"; do
-        if ! grep -Eq -- "$pattern" <<<"$output"; then
-            echo "FAIL $name: expected /$pattern/ in:"
-            sed 's/^/       /' <<<"$output"
-            failures=$((failures + 1))
-            return
-        fi
-    done
-    echo "ok   $name"
-}
-
-refuse() {
-    local name=$1 output=$2 pattern=$3
-    if grep -Eq -- "$pattern" <<<"$output"; then
-        echo "FAIL $name: /$pattern/ in:"
-        sed 's/^/       /' <<<"$output"
-        failures=$((failures + 1))
-    fi
 }
 
 output=$(start native ok)

@@ -65,3 +65,9 @@ set_tests_properties(runner_survives_handled_exceptions PROPERTIES
 add_test(NAME wine_prefix_creation
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/prefix_checks.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(wine_prefix_creation PROPERTIES TIMEOUT 120 LABELS harness)
+
+# How the package step waits for another program that holds the package manager's lock
+# (stand-ins for dpkg-query and apt-get, a lock file of its own).
+add_test(NAME package_lock_wait
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_lock_checks.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(package_lock_wait PROPERTIES TIMEOUT 120 LABELS harness)

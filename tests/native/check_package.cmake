@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.20)
 # The player's zip holds exactly the plug-ins and the ini in scripts/, and beside them the
-# player guide, kelvora-ini.exe, CHANGES.txt and LICENSE.txt, each identical to the file in
-# dist/. Every text file is plain ASCII with CR LF line ends (no bare LF or CR: older
+# player guide, kelvora-ini.exe, the change list and the licence, each named for kelvora and
+# each identical to the file in dist/; dist/ holds nothing else. Every text file is plain ASCII with CR LF line ends (no bare LF or CR: older
 # Notepad shows such a file as one line), and every entry carries the release date that
 # the changelog gives for this version.
 set(zip ${DIST}/kelvora-${VERSION}.zip)
@@ -12,8 +12,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listin
 string(REPLACE "\n" ";" entries "${listing}")
 list(REMOVE_ITEM entries "")
 list(SORT entries)
-set(expected CHANGES.txt LICENSE.txt kelvora-guide.txt kelvora-ini.exe scripts/gps.asi
-             scripts/iii_kelvora.asi scripts/iii_kelvora.ini)
+set(expected kelvora-changes.txt kelvora-guide.txt kelvora-ini.exe kelvora-license.txt
+             scripts/gps.asi scripts/iii_kelvora.asi scripts/iii_kelvora.ini)
 if(NOT entries STREQUAL expected)
   message(FATAL_ERROR "zip holds [${entries}], expected [${expected}]")
 endif()
@@ -25,12 +25,20 @@ foreach(packed IN LISTS entries)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${packed} ${DIST}/${built}
                   RESULT_VARIABLE different)
   if(different)
-    message(FATAL_ERROR "${packed} in the zip differs from dist/${built}")
+    message(FATAL_ERROR "${packed} in the zip differs from dist/${built}: dist/ holds files "
+                        "of two builds")
   endif()
 endforeach()
+set(loose ${entries})
+list(TRANSFORM loose REPLACE "^scripts/" "")
+file(GLOB present RELATIVE ${DIST} ${DIST}/*)
+list(REMOVE_ITEM present kelvora-${VERSION}.zip ${loose})
+if(present)
+  message(FATAL_ERROR "dist/ holds files that are not in the zip: ${present}")
+endif()
 
 # Read as hexadecimal pairs (file(READ) as text drops CRs): " 6b 65 0d 0a ...".
-foreach(text CHANGES.txt LICENSE.txt kelvora-guide.txt scripts/iii_kelvora.ini)
+foreach(text kelvora-changes.txt kelvora-license.txt kelvora-guide.txt scripts/iii_kelvora.ini)
   file(READ ${WORK}/${text} hex HEX)
   string(REGEX REPLACE "(..)" " \\1" pairs "${hex}")
   string(REPLACE " 0d 0a" "" bare "${pairs}")
@@ -53,9 +61,9 @@ string(FIND "${guide}" "kelvora ${VERSION}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "the guide does not name version ${VERSION}")
 endif()
-file(READ ${WORK}/LICENSE.txt licence)
+file(READ ${WORK}/kelvora-license.txt licence)
 if(NOT licence MATCHES "^MIT License\n" OR NOT licence MATCHES "the kelvora authors")
-  message(FATAL_ERROR "LICENSE.txt is not the MIT licence of the kelvora authors")
+  message(FATAL_ERROR "kelvora-license.txt is not the MIT licence of the kelvora authors")
 endif()
 
 # The release date of this version, and each entry's DOS date and time in the zip's central
@@ -65,10 +73,10 @@ if(NOT heading MATCHES "\\(([0-9]+)-([0-9]+)-([0-9]+)\\)")
   message(FATAL_ERROR "the changelog has no dated line for version ${VERSION}")
 endif()
 set(date "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
-file(READ ${WORK}/CHANGES.txt changes)
+file(READ ${WORK}/kelvora-changes.txt changes)
 string(FIND "${changes}" "kelvora ${VERSION}, released ${date}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "CHANGES.txt does not begin with version ${VERSION} of ${date}")
+  message(FATAL_ERROR "kelvora-changes.txt does not begin with version ${VERSION} of ${date}")
 endif()
 math(EXPR want "((${CMAKE_MATCH_1} - 1980) << 9) | (${CMAKE_MATCH_2} << 5) | ${CMAKE_MATCH_3}")
 file(READ ${zip} bytes HEX)

@@ -1,6 +1,8 @@
 // The shape of the built plug-ins, read from their files: 32-bit DLLs that export nothing
 // and import only from KERNEL32, USER32 and msvcrt (no runtime DLL a player lacks), and
-// exactly the functions listed here, so that none from a newer Windows slips in.
+// exactly the functions listed here, so that none from a newer Windows slips in. Every
+// Windows file a player gets carries no debug sections and no link time, and the checksum
+// of its bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,28 @@ struct PeFile {
     uint32_t directoryRva(int index) const { return At<uint32_t>(optionalHeader() + 96 + 8 * index); }
     uint32_t directorySize(int index) const {
         return At<uint32_t>(optionalHeader() + 96 + 8 * index + 4);
+    }
+    uint32_t linkTime() const { return At<uint32_t>(header() + 8); }
+    size_t checksumOffset() const { return optionalHeader() + 64; }
+
+    // Section names; a name longer than eight characters is "/N", the offset of the name in
+    // the string table that follows the symbol table.
+    std::vector<std::string> SectionNames() const {
+        std::vector<std::string> names;
+        const size_t sections = optionalHeader() + At<uint16_t>(header() + 20);
+        const size_t strings = At<uint32_t>(header() + 12) + 18 * size_t(At<uint32_t>(header() + 16));
+        for (uint16_t i = 0; i < At<uint16_t>(header() + 6); ++i) {
+            std::string name;
+            for (size_t c = sections + 40 * i; c < sections + 40 * i + 8 && bytes[c] != 0; ++c)
+                name += char(bytes[c]);
+            if (name.size() > 1 && name[0] == '/' && At<uint32_t>(header() + 12) != 0) {
+                const size_t at = strings + std::stoul(name.substr(1));
+                name.clear();
+                for (size_t c = at; c < bytes.size() && bytes[c] != 0; ++c) name += char(bytes[c]);
+            }
+            names.push_back(name);
+        }
+        return names;
     }
 
     // File offset of a relative virtual address, through the section table.
@@ -68,6 +92,18 @@ struct PeFile {
         return imports;
     }
 };
+
+// The image checksum as Windows computes it: the file's 16-bit words summed with the carries
+// folded back in, the checksum field itself counted as zero, plus the file's length.
+uint32_t ImageChecksum(const PeFile& pe) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < pe.bytes.size(); i += 2) {
+        if (i == pe.checksumOffset() || i == pe.checksumOffset() + 2) continue;
+        sum += pe.bytes[i] | (i + 1 < pe.bytes.size() ? pe.bytes[i + 1] << 8 : 0);
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return sum + uint32_t(pe.bytes.size());
+}
 
 PeFile Read(const std::string& name) {
     std::ifstream file(std::string(KELVORA_DIST_DIR) + "/" + name, std::ios::binary);
@@ -196,8 +232,28 @@ TEST_P(ImportListOf, ImportsExactlyTheListedFunctions) {
                               << ": take it off the list (and any requirement it brought)";
 }
 
+class ShippedFile : public testing::TestWithParam<const char*> {};
+
+// The static runtime brings debug sections (with the paths it was built in) that players have
+// no use for; a link time would make every build's bytes differ.
+TEST_P(ShippedFile, HasNoDebugSectionsNoLinkTimeAndTheChecksumOfItsBytes) {
+    const PeFile pe = Read(GetParam());
+    ASSERT_GT(pe.bytes.size(), 0x400u) << GetParam() << " not built";
+    for (const std::string& name : pe.SectionNames())
+        EXPECT_NE(name.rfind(".debug", 0), 0u) << GetParam() << " has the section " << name;
+    EXPECT_EQ(pe.At<uint32_t>(pe.header() + 12), 0u) << GetParam() << " has a symbol table";
+    EXPECT_EQ(pe.directorySize(6), 0u) << GetParam() << " has a debug directory";
+    EXPECT_EQ(pe.linkTime(), 0u) << GetParam() << ": link time in the file header";
+    if (pe.directorySize(0) != 0)
+        EXPECT_EQ(pe.At<uint32_t>(pe.Offset(pe.directoryRva(0)) + 4), 0u)
+            << GetParam() << ": link time in the export directory";
+    EXPECT_EQ(pe.At<uint32_t>(pe.checksumOffset()), ImageChecksum(pe)) << GetParam();
+}
+
 INSTANTIATE_TEST_SUITE_P(Plugins, DllShape, testing::Values("iii_kelvora.asi", "gps.asi"));
 INSTANTIATE_TEST_SUITE_P(WindowsFiles, ImportListOf,
+                         testing::Values("iii_kelvora.asi", "gps.asi", "kelvora-ini.exe"));
+INSTANTIATE_TEST_SUITE_P(WindowsFiles, ShippedFile,
                          testing::Values("iii_kelvora.asi", "gps.asi", "kelvora-ini.exe"));
 
 }  // namespace
