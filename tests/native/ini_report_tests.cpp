@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -830,6 +831,38 @@ TEST(Inspector, TheGuidesKeyTableSaysWhatAMissingKeyGives) {
         ASSERT_NE(said, std::string::npos) << key;
         EXPECT_EQ(guide.substr(said, guide.find_first_of("\r\n", said) - said), setting.source)
             << key;
+    }
+}
+
+// The guide's two lists of "Tuning while you play" name each setting where the plug-in
+// uses it: at once, or only after a restart.
+TEST(Inspector, TheGuideSaysWhichSettingsApplyWhileThePlayerTunes) {
+    const std::string guide = ReadFile(PLAYER_GUIDE);
+    auto listAfter = [&](const std::string& heading) {
+        const size_t at = guide.find(heading);
+        EXPECT_NE(at, std::string::npos) << heading;
+        if (at == std::string::npos) return std::string();
+        const size_t start = guide.find('\n', at) + 1;
+        return guide.substr(start, guide.find("\n\n", start) - start);
+    };
+    const std::string atOnce = listAfter("These settings apply at once:");
+    const std::string afterRestart = listAfter("so they keep their\nvalue until you restart");
+    auto named = [](const std::string& list, const std::string& key) {
+        const std::string word = key.rfind("ModelID", 0) == 0 ? "ModelID0 to ModelID20" : key;
+        for (size_t at = list.find(word); at != std::string::npos; at = list.find(word, at + 1)) {
+            const size_t end = at + word.size();
+            if ((at == 0 || !std::isalnum((unsigned char)list[at - 1])) &&
+                (end == list.size() || !std::isalnum((unsigned char)list[end])))
+                return true;
+        }
+        return false;
+    };
+    for (const SettingKey& key : SettingKeys) {
+        SCOPED_TRACE(key.key);
+        EXPECT_EQ(named(atOnce, key.key), key.use == SettingUse::WhileRunning);
+        EXPECT_EQ(named(afterRestart, key.key), key.use == SettingUse::AtStart);
+        if (key.use == SettingUse::WalkKey)
+            EXPECT_NE(guide.find("\nkeyWalk: a new walk key applies at once"), std::string::npos);
     }
 }
 

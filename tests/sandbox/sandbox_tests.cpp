@@ -166,6 +166,43 @@ TEST(SandboxCommandLine, KeepsBothStartUpReportsAndNamesAModWhoseHookWasTakenOve
     std::filesystem::remove_all(out);
 }
 
+// A file saved mid-run is taken up within two seconds of the host's clock: from that frame
+// on the field of view is the new one and the stick turns the camera faster.
+TEST(SandboxCameraScenario, ASettingsFileSavedMidRunChangesTheFieldOfViewAndTheStick) {
+    Ran ran;
+    RunShipped("live_tuning", ran);
+    const std::vector<FrameRecord>& frames = ran.run.frames;
+    int saved = -1, takenUp = -1;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i].settingsSaved) saved = int(i);
+        if (frames[i].settingsRead && takenUp < 0) takenUp = int(i);
+    }
+    ASSERT_GT(saved, 2);
+    ASSERT_GT(takenUp, saved);
+    EXPECT_LE(frames[size_t(takenUp)].timeMs - frames[size_t(saved)].timeMs, 2000);
+    // A stick reading of 48 turns the heading by 48 x 0.5 x (fov x 0.0125) x sensitivity /
+    // 1280 radians a frame: 0.016406 at 70 and 1, 0.055664 at 95 and 2.5.
+    auto turn = [&](int frame) {
+        return double(frames[size_t(frame)].heading) - double(frames[size_t(frame) - 1].heading);
+    };
+    for (int i = saved - 5; i < takenUp; ++i) {
+        EXPECT_EQ(frames[size_t(i)].fov, 70.0f) << "frame " << i + 1;
+        EXPECT_NEAR(turn(i), -0.01640625, 1e-5) << "frame " << i + 1;
+    }
+    for (int i = takenUp; i < takenUp + 20; ++i) {
+        EXPECT_EQ(frames[size_t(i)].fov, 95.0f) << "frame " << i + 1;
+        const double wrapped = std::remainder(turn(i), 2 * 3.141592653589793);
+        EXPECT_NEAR(wrapped, -0.0556640625, 1e-5) << "frame " << i + 1;
+    }
+    bool reported = false;
+    for (const auto& [file, text] : ran.run.reports)
+        if (file == "iii_kelvora.log")
+            reported = text.find("iii_kelvora.ini was saved: settings taken up\r\n"
+                                 "  fRightStickHorizontalSensitivity: 1 -> 2.5\r\n"
+                                 "  fFOV: 70 -> 95\r\n") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
 // Each plug-in reads the build the scenario sets up as the game would give it.
 TEST(SandboxReports, EachReportNamesTheBuildOfItsScenario) {
     int reports = 0;
@@ -216,7 +253,8 @@ TEST(SandboxScenarioFile, EachProblemNamesItsLine) {
         {"frame\nmouse left 0\n", 2, "'mouse': 'left' is not a number"},
         {"frame 0\n", 1, "'frame': N 0 is outside 1 .. 100000"},
         {"build 1.2\nframe\n", 1, "'build' takes 1.0 or 1.1"},
-        {"frame\nset fFOV 80\n", 2, "'set' must come before the first 'frame' line"},
+        {"frame\nsave fFOV 80\n", 2, "'save' takes nothing: 'set' lines before it say what changes"},
+        {"save\nframe\n", 1, "'save' comes after a 'frame' line"},
         {"set fFov 80\nframe\n", 1, "'set': 'fFov' is not a setting of iii_kelvora.ini"},
         {"# a comment\n\nblip 1 2 3 red\nframe\n", 3, "'blip': the colour 'red' is not six hex digits"},
         {"keys alt numpad10\nframe\n", 1, "'keys': unknown key 'numpad10'"},

@@ -431,6 +431,20 @@ std::string CameraPicture(const ScenarioRun& run) {
     Plot(svg, px, 78, pw, 110, "pitch (degrees; dashed: clamp)", pitch, clamps, "#e8710a");
     Plot(svg, px, 222, pw, 110, "heading (degrees, unwrapped)", heading, {}, "#1a73e8");
     Plot(svg, px, 366, pw, 80, "field of view (degrees)", fov, {}, "#188038");
+    // The settings file saved while the game runs, and where the plug-in took it up.
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const bool saved = frames[i].settingsSaved, takenUp = i > 0 && frames[i].settingsRead;
+        if (!saved && !takenUp) continue;
+        const double x = px + pw * (frames.size() == 1 ? 0.5 : double(i) / double(frames.size() - 1));
+        const char* colour = saved ? "#5f6368" : "#188038";
+        for (double top : {78.0, 222.0, 366.0})
+            svg.Line(x, top, x, top + (top == 366.0 ? 80 : 110),
+                     std::string("stroke=\"") + colour + "\"" +
+                         (saved ? " stroke-dasharray=\"3 2\"" : ""));
+        svg.Text(x + (saved ? -2 : 2), 376, saved ? "ini saved" : "taken up",
+                 std::string("font-size=\"9\" fill=\"") + colour + "\"" +
+                     (saved ? " text-anchor=\"end\"" : ""));
+    }
     std::vector<std::string> cameraCells, inputCells, aimCells, crosshairCells, cutCells, lockCells,
         handCells;
     for (const FrameRecord& f : frames) {

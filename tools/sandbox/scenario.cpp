@@ -257,14 +257,26 @@ void Parser::Command() {
             else return Error("'plugins': unknown plug-in '" + name + "' (kelvora or gps)");
         }
     } else if (c == "set") {
-        if (!BeforeFirstFrame()) return;
         if (args_.size() < 2) return Error("'set' takes KEY VALUE");
         const std::string key = args_[0];
         const bool modelKey = key.rfind("ModelID", 0) == 0;
         if (!IsKnownSettingKey(key))
             return Error("'set': '" + key + "' is not a setting of iii_kelvora.ini" +
                          (modelKey ? " (ModelID0 .. ModelID20)" : ""));
-        scenario_.settings.push_back({key, Trim(rest_.substr(key.size()))});
+        const std::string value = Trim(rest_.substr(key.size()));
+        // Before the first frame: the file the game starts with. Afterwards: an edit that
+        // the next 'save' writes.
+        if (scenario_.frameCount == 0)
+            scenario_.settings.push_back({key, value});
+        else
+            AddStep({}, {key, value});
+    } else if (c == "save") {
+        if (!args_.empty()) return Error("'save' takes nothing: 'set' lines before it say what changes");
+        if (scenario_.frameCount == 0)
+            return Error("'save' comes after a 'frame' line: before the first frame 'set' lines "
+                         "give the file the game starts with");
+        if (!scenario_.loadCamera) return Error("'save' writes iii_kelvora.ini: load kelvora");
+        AddStep({});
     } else if (c == "othermod") {
         if (!BeforeFirstFrame()) return;
         if (args_.size() != 1 || args_[0].rfind("0x", 0) != 0)

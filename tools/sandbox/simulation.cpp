@@ -186,6 +186,9 @@ private:
     static void UnloadGInput();
     void TallyCalls();
     void KeepReports();
+    // The camera plug-in's iii_kelvora.ini: the scenario's settings over the shipped file.
+    bool IniText(std::string& text, std::string& error) const;
+    void SaveIni();
 
     friend struct Answers;
 
@@ -196,6 +199,10 @@ private:
     FrameRecord scratchFrame_;
     k::HostWorld world_{};
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+    // The settings over the shipped file, as the game started with them, then edited by
+    // 'set' lines after the first frame (written by 'save').
+    std::vector<std::pair<std::string, std::string>> settings_ = scenario_.settings;
+    bool savedBeforeFrame_ = false;
     std::unique_ptr<OtherMod> otherMod_;
     FakeGInputControl* ginput_ = nullptr;
     int32_t timeMs_ = 0;
@@ -614,16 +621,9 @@ bool Simulation::LoadPlugins(std::string& error) {
     };
     try {
         if (scenario_.loadCamera) {
-            std::ifstream shipped(DistPath("iii_kelvora.ini"), std::ios::binary);
-            if (!shipped) {
-                error = "cannot read " + DistPath("iii_kelvora.ini") + " (build the plug-ins first)";
-                return false;
-            }
-            std::ostringstream ini;
-            // The first occurrence of a key wins: the scenario's settings go first.
-            for (const auto& [key, value] : scenario_.settings) ini << key << " = " << value << "\n";
-            ini << shipped.rdbuf();
-            load(Plugin::Camera, ini.str());
+            std::string ini;
+            if (!IniText(ini, error)) return false;
+            load(Plugin::Camera, ini);
         }
         if (scenario_.loadRouteGuide) load(Plugin::RouteGuide, std::nullopt);
     } catch (const std::exception& e) {
@@ -631,6 +631,51 @@ bool Simulation::LoadPlugins(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool Simulation::IniText(std::string& text, std::string& error) const {
+    std::ifstream shipped(DistPath("iii_kelvora.ini"), std::ios::binary);
+    if (!shipped) {
+        error = "cannot read " + DistPath("iii_kelvora.ini") + " (build the plug-ins first)";
+        return false;
+    }
+    std::ostringstream read;
+    read << shipped.rdbuf();
+    const std::string file = read.str();
+    // As a player edits the file: a key's line in the shipped file takes the new value (its
+    // comment dropped); a key the file lacks goes first.
+    std::vector<bool> placed(settings_.size(), false);
+    std::string edited;
+    for (size_t start = 0; start < file.size();) {
+        size_t end = file.find('\n', start);
+        end = end == std::string::npos ? file.size() : end + 1;
+        std::string line = file.substr(start, end - start);
+        start = end;
+        const std::string key = line.substr(0, line.find_first_of(" \t=\r\n"));
+        for (size_t i = 0; i < settings_.size(); ++i)
+            if (!placed[i] && !key.empty() && settings_[i].first == key) {
+                line = key + " = " + settings_[i].second + "\r\n";
+                placed[i] = true;
+            }
+        edited += line;
+    }
+    text.clear();
+    for (size_t i = 0; i < settings_.size(); ++i)
+        if (!placed[i]) text += settings_[i].first + " = " + settings_[i].second + "\r\n";
+    text += edited;
+    return true;
+}
+
+// As a player saves the file in an editor: written anew, with a new last-write time.
+void Simulation::SaveIni() {
+    std::string text, error;
+    for (const auto& plugin : plugins_) {
+        if (plugin->path().find("iii_kelvora") == std::string::npos || !IniText(text, error))
+            continue;
+        std::ofstream(plugin->directory() + "iii_kelvora.ini", std::ios::binary) << text;
+        Seam().fileTimeShift += 10'000'000;
+        savedBeforeFrame_ = true;
+    }
 }
 
 void Simulation::PlaceCamera(float heading, float pitch) {
@@ -708,6 +753,15 @@ void Simulation::Apply(const Step& step) {
         in.radarRotation = n.size() > 1 ? radians(n[1]) : 0;
     } else if (c == "ginput") {
         if (ginput_ != nullptr) ginput_->padActive = step.words[0] == "on";
+    } else if (c == "set") {
+        auto known = std::find_if(settings_.begin(), settings_.end(),
+                                  [&](const auto& setting) { return setting.first == step.words[0]; });
+        if (known != settings_.end())
+            known->second = step.words[1];
+        else
+            settings_.push_back({step.words[0], step.words[1]});
+    } else if (c == "save") {
+        SaveIni();
     }
 }
 
@@ -781,6 +835,11 @@ void Simulation::RunFrame() {
     std::snprintf(activity, sizeof activity, "%s, frame %d", scenario_.file.c_str(), frame.frame);
     timeMs_ += in.dt;
     frame.timeMs = timeMs_;
+    // The plug-in's real-time clock runs with the host's.
+    Seam().tickCount = DWORD(timeMs_);
+    frame.settingsSaved = savedBeforeFrame_;
+    savedBeforeFrame_ = false;
+    const size_t opensBefore = Seam().fileOpens.size();
 
     if (in.inVehicle) {
         in.vehicleFacing += in.steer;
@@ -822,6 +881,10 @@ void Simulation::RunFrame() {
     }
     EnterIfCalling(radarDrawSite_, RadarObject, {});
     frame.subjectFacing = SubjectFacing();
+    for (size_t i = opensBefore; i < Seam().fileOpens.size(); ++i)
+        if ((Seam().fileOpens[i].access & GENERIC_READ) &&
+            Seam().fileOpens[i].path.find("iii_kelvora.ini") != std::string::npos)
+            frame.settingsRead = true;
     in.firePrevious = in.fire;
     frame_ = &scratchFrame_;
     TallyCalls();
@@ -844,6 +907,7 @@ bool Simulation::Run(std::string& error, const Progress& progress) {
     UnloadGInput();
     ResetHostMemory();
     ResetSeam();
+    Seam().tickCount = DWORD(scenario_.startClockMs);
     CallLog().clear();
     Recording = true;
     frame_ = &scratchFrame_;

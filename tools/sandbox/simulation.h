@@ -85,6 +85,10 @@ struct FrameRecord {
     Vector2 textAt{};
     bool sound = false;
     std::vector<int> keysHeld;
+    // The camera plug-in's settings file: saved anew before the frame, read by the plug-in
+    // in the frame (at start-up or when it takes a saved file up).
+    bool settingsSaved = false;
+    bool settingsRead = false;
 };
 
 struct ScenarioRun {
