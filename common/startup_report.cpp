@@ -93,6 +93,8 @@ bool FinishStartupReport(StartupReport& report, HMODULE self) {
     return written;
 }
 
+bool StartupReportWritten() { return writtenReportPath[0] != L'\0'; }
+
 void AppendToStartupReport(StartupReport& report) {
     if (writtenReportPath[0] != L'\0') AppendReportFile(writtenReportPath, report);
     ReleaseReport(report);

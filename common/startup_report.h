@@ -29,6 +29,8 @@ bool FinishStartupReport(StartupReport& report, HMODULE self);
 // Adds the lines at the end of the report that FinishStartupReport wrote and frees them;
 // nothing happens when none was written.
 void AppendToStartupReport(StartupReport& report);
+// Whether FinishStartupReport wrote a report to add to.
+bool StartupReportWritten();
 
 // Appends one line (printf-style); bytes outside printable ASCII become '?'.
 void ReportLine(StartupReport& report, const char* format, ...)

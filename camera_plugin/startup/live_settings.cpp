@@ -71,6 +71,7 @@ void ReportProblem(const FileStamp& stamp, Problem problem, const char* what) {
     if (watch.reported == problem && watch.reportedStamp == stamp) return;
     watch.reported = problem;
     watch.reportedStamp = stamp;
+    if (!StartupReportWritten()) return;  // nothing to add to: no text is made
     StartupReport report;
     ReportEvent(report, what);
     AppendToStartupReport(report);

@@ -28,6 +28,7 @@
 #include <iterator>
 #include <string>
 
+#include "camera_plugin/startup/settings_file.h"
 #include "common/float_math.h"
 #include "tests/aiming/aiming_scene.h"
 #include "tests/camera/camera_test_support.h"
@@ -159,11 +160,26 @@ struct Step {
     bool nested;
 };
 
+// How the player saves iii_kelvora.ini while the game runs (bLiveSettings).
+enum class Save { Generated, ByteOrderMark, Utf16, Empty, Deleted, CrOnly, CutShort, CtrlZ, Held };
+constexpr const char* SaveNames[] = {"a new file", "with a byte-order mark", "as UTF-16",
+                                     "empty", "deleted", "with CR-only line ends",
+                                     "cut short", "with a Ctrl-Z inside",
+                                     "held open by another program"};
+
 struct Episode : Generator {
     explicit Episode(uint64_t seed) : Generator(seed) {}
+    ~Episode() {
+        if (heldIni != INVALID_HANDLE_VALUE) CloseHandle(heldIni);
+    }
     int index = 0;
     std::string settings;
     bool usableSettings = true;
+    std::string iniPath;  // the plug-in's iii_kelvora.ini
+    HANDLE heldIni = INVALID_HANDLE_VALUE;
+    int heldFrames = 0;
+    int saves = 0;
+    Save lastSave = Save::Generated;
     bool clean = false, fullyClean = false;
     bool wildBox[EntityCount] = {};
     FakeGInputControl* ginput = nullptr;
@@ -191,7 +207,7 @@ FrameWatch watch(DescribeFrame);
 struct Tally {
     uint64_t entries[EntryKinds] = {};
     uint64_t nested = 0, frames = 0, wild = 0, clean = 0, fullyClean = 0, cleanCameraUpdates = 0,
-             recoveries = 0, episodes = 0, uninstalled = 0;
+             recoveries = 0, episodes = 0, uninstalled = 0, saves = 0, reads = 0;
 } tally;
 
 // ---------------------------------------------------------------------------------------
@@ -314,8 +330,8 @@ std::string ModelText() {
     }
 }
 
-std::string GenerateSettings() {
-    bool usable = true;
+std::string GenerateSettings(bool& usable) {
+    usable = true;
     std::string lines[40];
     int count = 0;
     auto add = [&](const char* key, const std::string& value) {
@@ -337,6 +353,7 @@ std::string GenerateSettings() {
         lines[count++] = SettingsLine(key.c_str(), ModelText());
     }
     add("bStartupReport", BoolText(0.3));
+    add("bLiveSettings", BoolText(0.6));
     // Any order; now and then a later line for a key already given (the first one counts),
     // a section header or a comment.
     for (int i = count - 1; i > 0; --i) std::swap(lines[i], lines[R().Below(i + 1)]);
@@ -347,8 +364,85 @@ std::string GenerateSettings() {
         if (R().Chance(0.03)) text += "# a comment = 1\n";
     }
     if (R().Chance(0.1)) text += SettingsLine("bEnable", "0");  // later: no effect
-    episode->usableSettings = usable;
     return text;
+}
+
+// Whether the cameras can use the settings a file gives: stick sensitivities a float can
+// turn the camera by (see SensitivityText).
+bool UsableSettings(const std::string& text) {
+    SettingsFile file = ParseSettingsText(text);
+    SettingsRecord record{};
+    ApplySettingsFile(file, record);
+    return std::fabs(record.fRightStickVerticalSensitivity) <= 1e6f &&
+           std::fabs(record.fRightStickHorizontalSensitivity) <= 1e6f;
+}
+
+void WriteIni(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// Now and then the player saves iii_kelvora.ini anew, as players do, and real time passes
+// (the plug-in looks at the file about once a second, and its clock may wrap).
+void PlayerTunes() {
+    Episode& e = *episode;
+    Seam().tickCount += DWORD(R().Below(1600));
+    if (R().Chance(0.002)) Seam().tickCount = 0xFFFFFFFFu - DWORD(R().Below(3000));
+    if (e.heldIni != INVALID_HANDLE_VALUE && --e.heldFrames <= 0) {
+        CloseHandle(e.heldIni);
+        e.heldIni = INVALID_HANDLE_VALUE;
+    }
+    if (!R().Chance(0.02) || e.heldIni != INVALID_HANDLE_VALUE) return;
+    bool usable = true;
+    std::string text = GenerateSettings(usable);
+    const Save kind = Save(R().Below(9));
+    switch (kind) {
+        case Save::ByteOrderMark: text = "\xEF\xBB\xBF" + text; break;
+        case Save::Utf16: {
+            std::string wide = "\xFF\xFE";
+            for (char c : text) wide += std::string{c, '\0'};
+            text = wide;
+            break;
+        }
+        case Save::Empty: text.clear(); break;
+        case Save::CrOnly:
+            for (char& c : text)
+                if (c == '\n') c = '\r';
+            break;
+        case Save::CutShort: text.resize(size_t(R().Below(int(text.size()) + 1))); break;
+        case Save::CtrlZ: text.insert(size_t(R().Below(int(text.size()) + 1)), "\x1A"); break;
+        default: break;
+    }
+    if (kind == Save::Deleted)
+        DeleteFileA(e.iniPath.c_str());
+    else
+        WriteIni(e.iniPath, text);
+    if (kind == Save::Held) {
+        e.heldIni = CreateFileA(e.iniPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+        e.heldFrames = R().Between(1, 200);
+    }
+    Seam().fileTimeShift += uint64_t(R().Between(1, 30000000));
+    e.settings = kind == Save::Deleted ? std::string("(deleted)") : text;
+    e.lastSave = kind;
+    // A look may take the file up in any entry of a frame: from now on the frames count as
+    // clean only while both the settings in force and the saved ones are usable.
+    if (kind != Save::Deleted && kind != Save::Utf16) e.usableSettings &= UsableSettings(text);
+    ++e.saves;
+    ++tally.saves;
+}
+
+// After a frame in which the plug-in read the file: what the cameras use now. A file it
+// cannot use changes nothing.
+void TakeUpRead(bool read) {
+    Episode& e = *episode;
+    if (!read) return;
+    ++tally.reads;
+    if (e.lastSave == Save::Utf16 || e.lastSave == Save::Deleted) return;
+    if (ParseSettingsText(e.settings).entries.empty()) return;
+    e.usableSettings = UsableSettings(e.settings);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1089,9 +1183,11 @@ void RunFrame(uint64_t frame) {
                    std::isfinite(cam.pitch) && std::isfinite(cam.heading);
     e.stepCount = 0;
     e.cameraRan = e.vehicleCameraRan = false;
+    PlayerTunes();
     SnapshotFrame();
     Seam().protectCalls.clear();
     Seam().keyStateQueries.clear();
+    Seam().fileOpens.clear();
     const int allocations = Seam().allocations;
     const bool firstEntries = !e.entered;
 
@@ -1105,8 +1201,13 @@ void RunFrame(uint64_t frame) {
     if (e.vehicle && R().Chance(0.3)) EnterVehicle(false);
     EnterOthers();
 
-    // The first entry checks the sites and adds to the start-up report.
-    if (!firstEntries && Seam().allocations != allocations)
+    // The first entry checks the sites and adds to the start-up report; a look at the
+    // settings file that reads it, or adds to the report, may allocate.
+    bool read = false;
+    for (const FileOpen& open : Seam().fileOpens)
+        read |= open.opened && (open.access & GENERIC_READ) != 0;
+    TakeUpRead(read);
+    if (!firstEntries && Seam().fileOpens.empty() && Seam().allocations != allocations)
         watch.Fail("the plug-in allocated memory %d times in a frame",
                    Seam().allocations - allocations);
     ++tally.frames;
@@ -1252,7 +1353,7 @@ protected:
         static constexpr int16_t Common[] = {Firetruck, Tank, 90, 105, 110, 116, 130, 150};
         for (int16_t& model : e.models)
             model = R().Chance(0.7) ? R().Pick(Common) : int16_t(R().Between(0, ModelNumbers - 1));
-        e.settings = GenerateSettings();
+        e.settings = GenerateSettings(e.usableSettings);
         e.hostX87 = PickHostX87Control(R(), testX87);
         SimHostX87Control = e.hostX87;
         if (R().Chance(0.5)) {
@@ -1260,6 +1361,7 @@ protected:
             e.ginput->padActive = R().Chance(0.6);
         }
         plugin = LoadCameraPlugin(e.settings);
+        e.iniPath = plugin->directory() + "iii_kelvora.ini";
         e.aimingFlag = Ptr<uint8_t>(Addr(plugin->module()) + flagOffset);
         e.onFoot = Installed(ks::OnFootCameraSite);
         e.vehicle = Installed(ks::VehicleCameraSites[0]);
@@ -1315,6 +1417,8 @@ TEST_F(RandomCameraHost, EveryEntryHoldsItsInvariantsUnderRandomHostStates) {
     counts.push_back({"  camera updates in clean frames", tally.cleanCameraUpdates});
     counts.push_back(
         {"  of them right after an update that wrote NaN or infinity", tally.recoveries});
+    counts.push_back({"settings files saved while the game ran", tally.saves});
+    counts.push_back({"  frames in which the plug-in read one", tally.reads});
     counts.push_back({"episodes (the plug-in loaded with generated settings)", tally.episodes});
     counts.push_back({"  of them with bEnable off (nothing installed)", tally.uninstalled});
     char title[160];

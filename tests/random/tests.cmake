@@ -2,7 +2,8 @@
 add_sim_test(random_host_tests
   ${CMAKE_CURRENT_LIST_DIR}/random_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/camera_random_tests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/guide_random_tests.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/guide_random_tests.cpp
+  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/settings_file.cpp)
 target_compile_options(random_host_tests PRIVATE -O2)
 # The camera plug-in's link map names its aim flag, which the test sets to values the
 # aiming hook never writes.

@@ -83,13 +83,17 @@ bool OpenAllowed(const FileOpen& open) {
 HANDLE WINAPI SeamCreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE templateFile) {
     if (!OpenAllowed({path ? path : "", access, disposition})) return INVALID_HANDLE_VALUE;
-    return CreateFileA(path, access, share, security, disposition, flags, templateFile);
+    const HANDLE file = CreateFileA(path, access, share, security, disposition, flags, templateFile);
+    seam.fileOpens.back().opened = file != INVALID_HANDLE_VALUE;
+    return file;
 }
 
 HANDLE WINAPI SeamCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                               DWORD disposition, DWORD flags, HANDLE templateFile) {
     if (!OpenAllowed({path ? Utf8(path) : "", access, disposition})) return INVALID_HANDLE_VALUE;
-    return CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    const HANDLE file = CreateFileW(path, access, share, security, disposition, flags, templateFile);
+    seam.fileOpens.back().opened = file != INVALID_HANDLE_VALUE;
+    return file;
 }
 
 BOOL WINAPI SeamWriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written,

@@ -36,6 +36,7 @@ struct FileOpen {
     std::string path;      // in UTF-8
     uint32_t access;       // GENERIC_WRITE, FILE_APPEND_DATA ...
     uint32_t disposition;  // CREATE_ALWAYS, OPEN_EXISTING ...
+    bool opened = false;   // the file was opened
 };
 
 struct WindowsSeam {
