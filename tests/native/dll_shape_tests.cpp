@@ -119,21 +119,18 @@ using ImportList = std::map<std::string, std::set<std::string>>;
 const std::map<std::string, ImportList> ExpectedImports = {
     {"iii_kelvora.asi",
      {{"KERNEL32.DLL",
-       {"CloseHandle", "CreateFileA", "CreateSemaphoreW", "DeleteCriticalSection",
-        "EnterCriticalSection", "FormatMessageA", "FreeLibrary", "GetCurrentThreadId",
-        "GetLastError", "GetModuleFileNameA", "GetModuleHandleA", "GetModuleHandleExA",
-        "GetModuleHandleW", "GetProcAddress", "InitializeCriticalSection", "IsDBCSLeadByteEx",
-        "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW", "LocalFree",
-        "MultiByteToWideChar", "ReleaseSemaphore", "SetLastError", "Sleep", "TlsAlloc",
-        "TlsFree", "TlsGetValue", "TlsSetValue", "VirtualProtect", "VirtualQuery",
-        "WaitForSingleObject", "WideCharToMultiByte", "WriteFile"}},
+       {"CloseHandle", "CreateFileA", "DeleteCriticalSection", "EnterCriticalSection",
+        "FreeLibrary", "GetLastError", "GetModuleFileNameA", "GetModuleHandleA",
+        "GetModuleHandleExA", "GetModuleHandleW", "GetProcAddress", "InitializeCriticalSection",
+        "IsDBCSLeadByteEx", "LeaveCriticalSection", "LoadLibraryA", "MultiByteToWideChar",
+        "Sleep", "TlsGetValue", "VirtualProtect", "VirtualQuery", "WideCharToMultiByte",
+        "WriteFile"}},
       {"MSVCRT.DLL",
-       {"__mb_cur_max", "_amsg_exit", "_close", "_errno", "_initterm", "_iob", "_lock", "_read",
-        "_unlock", "_vsnprintf", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fputs",
-        "fread", "free", "fseek", "ftell", "fwrite", "iswctype", "localeconv", "malloc",
-        "memchr", "memcmp", "memcpy", "memmove", "memset", "realloc", "setlocale", "strchr",
-        "strcmp", "strcoll", "strerror", "strftime", "strlen", "strncmp", "strrchr", "strxfrm",
-        "towlower", "towupper", "vfprintf", "wcscoll", "wcsftime", "wcslen", "wcsxfrm"}},
+       {"__mb_cur_max", "_amsg_exit", "_errno", "_initterm", "_iob", "_lock", "_unlock",
+        "_vsnprintf", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fread", "free",
+        "fseek", "ftell", "fwrite", "localeconv", "malloc", "memchr", "memcmp", "memcpy",
+        "memmove", "memset", "realloc", "setlocale", "strchr", "strerror", "strlen", "strncmp",
+        "strrchr", "vfprintf", "wcslen"}},
       {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
     {"gps.asi",
      {{"KERNEL32.DLL",
@@ -190,6 +187,14 @@ TEST_P(ImportListOf, ImportsExactlyTheListedFunctions) {
             if (!imported.count(dll) || !imported.at(dll).count(function))
                 ADD_FAILURE() << GetParam() << " no longer imports " << dll << " " << function
                               << ": take it off the list (and any requirement it brought)";
+}
+
+// The camera plug-in reads its numbers, and ends on the errors the C++ library would throw,
+// without the library's stream, locale and exception code, which made up most of its 1.2 MB.
+TEST(PluginSize, CameraPluginIsAtMost200KB) {
+    const PeFile pe = Read("iii_kelvora.asi");
+    ASSERT_GT(pe.bytes.size(), 0x400u) << "iii_kelvora.asi not built";
+    EXPECT_LE(pe.bytes.size(), 200u * 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DllShape, testing::Values("iii_kelvora.asi", "gps.asi"));
