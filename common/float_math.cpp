@@ -1,7 +1,9 @@
 #include "common/float_math.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "common/float_math_constants.h"
 
@@ -77,20 +79,26 @@ inline double PowerOfTwo(int e) {
 
 // --- Arc tangent ---
 
+// The bits of a double, a float or a pair of floats.
+template <class Value>
+inline auto BitsOf(Value value) {
+    return std::bit_cast<std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>>(value);
+}
+
+// The binary exponent of a normal double; -1023 for 0 and the subnormals.
+inline int ExponentOf(double v) { return int((BitsOf(v) >> 52) & 0x7FF) - 1023; }
+
 // atan(num / den) for 0 <= num <= den, den > 0 and finite, as high + low.
 Pair OctantArcTangent(double num, double den) {
     const double t = num / den;
-    // Below 2^-27, t^3/3 lies under half a unit of t's last place.
-    if (t < 0x1p-27) return {t, 0.0};
-    // Products of the remainder below must neither overflow nor lose bits to underflow;
-    // scaling both by a power of two leaves t as it is.
-    if (den > 0x1p500) {
-        num *= 0x1p-600;
-        den *= 0x1p-600;
-    } else if (den < 0x1p-500) {
-        num *= 0x1p600;
-        den *= 0x1p600;
-    }
+    // Products of the remainder below must neither overflow nor lose bits to underflow,
+    // however small the ratio (rounding the division can cost half a unit of t's last place
+    // while t^3/3 still adds a sixth): both scaled by one power of two, which leaves t as it
+    // is, so that den lies below 2^451 (and from 2^399 on) and num = t * den above 2^-676.
+    const int shift = 450 - ExponentOf(den);
+    const double scale = PowerOfTwo(shift / 2), rest = PowerOfTwo(shift - shift / 2);
+    num = num * scale * rest;
+    den = den * scale * rest;
     // What the division rounded off: num - t * den is exact in doubles.
     const Pair p = TwoProduct(t, den);
     const double tLow = ((num - p.high) - p.low) / den;
@@ -245,13 +253,6 @@ double ArcTangent2Value(double y, double x) {
 inline Pair Less(double x, double n, double multiple) {
     const Pair p = TwoProduct(n, multiple);
     return {x - p.high, p.low};
-}
-
-// The binary exponent of a normal double.
-inline int ExponentOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return int((bits >> 52) & 0x7FF) - 1023;
 }
 
 double RemainderValue(double x, double step) {
