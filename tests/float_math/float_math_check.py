@@ -12,7 +12,9 @@ answers are measured against mpmath at 200 bits: at most MAX_ULP units in the la
 a dense sweep and the hard cases (the largest errors are printed: for atan2 also for ratios
 below 2^-27, at most MAX_ULP_TINY_RATIOS there, and for the route band's differences of float
 screen points), and the exact values C's atan2, sin and cos give for zeros, infinities and NaN;
-remainders must equal IEEE 754's (Python's math.remainder) bit for bit.
+remainders must equal IEEE 754's (Python's math.remainder) bit for bit. The route band's float
+directions and normals are compared between the probes only (band_floats_check measures them
+against a reference).
 """
 import math
 import os
@@ -116,6 +118,34 @@ def atan2_inputs():
         cases.append((y, x))
     groups += ["other"] * (len(cases) - start)
     return cases, groups
+
+
+def band_inputs():
+    """The route band's float directions of segments and its normals: compared between the
+    builds (their rounding to floats against a reference is band_floats_check's)."""
+    rng = random.Random(26)
+    directions = []
+    for _ in range(6000):
+        a = [f32(rng.uniform(-3000, 5000)) for _ in range(2)]
+        b = [f32(p + rng.choice([rng.uniform(-40, 40), rng.uniform(-1e-3, 1e-3), 0.0]))
+             for p in a]
+        directions.append((b[1] - a[1], b[0] - a[0]))
+    directions += [(0.0, 1.0), (-0.0, 1.0), (0.0, -1.0), (1.0, 0.0), (0.0, 0.0), (1e-30, 3.0)]
+    normals = []
+    shortfall = math.pi / 2 - 1.5707963
+    centres = [0.0, shortfall, -shortfall, math.pi - shortfall, -math.pi + shortfall,
+               math.pi / 2 + shortfall, -math.pi / 2 - shortfall]
+    for _ in range(6000):
+        theta = f32(rng.uniform(-math.pi, math.pi))
+        if rng.random() < 0.3:
+            theta = f32(rng.choice(centres) + rng.uniform(-1e-6, 1e-6))
+        normals.append((theta, rng.choice([2.0, f32(1400 / 300 / 2), 0.7, -1.5, 0.0])))
+    normals += [(f32(math.pi), 2.0), (-f32(math.pi), 2.0), (-0.0, 2.0), (math.nan, 2.0)]
+    return directions, normals
+
+
+def f32_bits(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
 
 
 def sincos_inputs():
@@ -236,6 +266,9 @@ def main():
     lines += [f"sincos {bits(a):016x}" for a in sincos_cases]
     remainder_cases = remainder_inputs()
     lines += [f"remainder {bits(x):016x} {bits(step):016x}" for x, step in remainder_cases]
+    directions, normals = band_inputs()
+    lines += [f"direction {bits(y):016x} {bits(x):016x}" for y, x in directions]
+    lines += [f"normals {f32_bits(theta):08x} {f32_bits(scale):08x}" for theta, scale in normals]
     answers = run(probes[0], lines)
     for other in probes[1:]:
         others = run(other, lines)
