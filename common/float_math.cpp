@@ -1,7 +1,9 @@
 #include "common/float_math.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "common/float_math_constants.h"
 
@@ -77,20 +79,34 @@ inline double PowerOfTwo(int e) {
 
 // --- Arc tangent ---
 
+// The bits of a double, a float or a pair of floats.
+template <class Value>
+inline auto BitsOf(Value value) {
+    return std::bit_cast<std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>>(value);
+}
+
+// The binary exponent of a normal double; -1023 for 0 and the subnormals.
+inline int ExponentOf(double v) { return int((BitsOf(v) >> 52) & 0x7FF) - 1023; }
+
+// (atan(k/32 + d) - atan(k/32)) / d from step k's row a: a[2] + a[3] d + ... + a[9] d^7, in
+// pairs so that the products overlap.
+inline double StepSlope(const double* a, double d) {
+    const double d2 = d * d, d4 = d2 * d2;
+    return ((a[2] + a[3] * d) + d2 * (a[4] + a[5] * d)) +
+           d4 * ((a[6] + a[7] * d) + d2 * (a[8] + a[9] * d));
+}
+
 // atan(num / den) for 0 <= num <= den, den > 0 and finite, as high + low.
 Pair OctantArcTangent(double num, double den) {
     const double t = num / den;
-    // Below 2^-27, t^3/3 lies under half a unit of t's last place.
-    if (t < 0x1p-27) return {t, 0.0};
-    // Products of the remainder below must neither overflow nor lose bits to underflow;
-    // scaling both by a power of two leaves t as it is.
-    if (den > 0x1p500) {
-        num *= 0x1p-600;
-        den *= 0x1p-600;
-    } else if (den < 0x1p-500) {
-        num *= 0x1p600;
-        den *= 0x1p600;
-    }
+    // Products of the remainder below must neither overflow nor lose bits to underflow,
+    // however small the ratio (rounding the division can cost half a unit of t's last place
+    // while t^3/3 still adds a sixth): both scaled by one power of two, which leaves t as it
+    // is, so that den lies below 2^451 (and from 2^399 on) and num = t * den above 2^-676.
+    const int shift = 450 - ExponentOf(den);
+    const double scale = PowerOfTwo(shift / 2), rest = PowerOfTwo(shift - shift / 2);
+    num = num * scale * rest;
+    den = den * scale * rest;
     // What the division rounded off: num - t * den is exact in doubles.
     const Pair p = TwoProduct(t, den);
     const double tLow = ((num - p.high) - p.low) / den;
@@ -102,11 +118,7 @@ Pair OctantArcTangent(double num, double den) {
     const int k = int(t * AtanSteps + 0.5);
     const double d = t - double(k) * (1.0 / AtanSteps);
     const double* a = AtanStep[k - AtanFirstStep];
-    // a[2] + a[3] d + ... + a[9] d^7, in pairs so that the products overlap.
-    const double d2 = d * d, d4 = d2 * d2;
-    const double slope = ((a[2] + a[3] * d) + d2 * (a[4] + a[5] * d)) +
-                         d4 * ((a[6] + a[7] * d) + d2 * (a[8] + a[9] * d));
-    return {a[0], a[1] + tLow * a[2] + d * slope};
+    return {a[0], a[1] + tLow * a[2] + d * StepSlope(a, d)};
 }
 
 // --- Reduction of angles to [-pi/4, pi/4] ---
@@ -247,13 +259,6 @@ inline Pair Less(double x, double n, double multiple) {
     return {x - p.high, p.low};
 }
 
-// The binary exponent of a normal double.
-inline int ExponentOf(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return int((bits >> 52) & 0x7FF) - 1023;
-}
-
 double RemainderValue(double x, double step) {
     // Long division while x lies more than 2^30 steps from 0: each round takes the integer
     // part of x / (step * 2^k), k >= 1, so the parity of the final quotient is the last
@@ -329,4 +334,148 @@ void SineAndCosineOfTwo(double first, double second, SineCosine* results) {
     // One body for both: their instructions interleave.
     results[0] = SineAndCosineOf(first);
     results[1] = SineAndCosineOf(second);
+}
+
+// --- The route band: floats from plain double arithmetic where they are certain ---
+//
+// The band rounds its direction and its normals to floats. A value computed in plain doubles,
+// with a bound on its error, settles the float whenever every number within the bound rounds
+// to the same float: then the exact value does, and so does the last-bit result of the
+// routines above (within one unit of a double's last place, which the bounds include).
+// Otherwise those routines decide, so every float is the one they give.
+
+namespace {
+
+// Two doubles computed side by side (SSE2's packed instructions), and two floats.
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+typedef uint64_t Word2 __attribute__((vector_size(16)));
+
+inline Double2 Abs(Double2 v) {
+    constexpr uint64_t Magnitude = ~(uint64_t(1) << 63);
+    return Double2(Word2(v) & Word2{Magnitude, Magnitude});
+}
+
+// value with its sign flipped when sign is negative (a sign bit from a bit, not a branch).
+inline double FlipSignBy(double value, double sign) {
+    return std::bit_cast<double>(BitsOf(value) ^ (BitsOf(sign) & (uint64_t(1) << 63)));
+}
+
+// The float of every value + e, |e| <= bound and 2^-51 |value| more (a unit of the last
+// place of a double near value, twice), into result: false when they round to different
+// floats, or to zeros of both signs, or value is NaN.
+inline bool SettledFloat(double value, double bound, float& result) {
+    bound += Abs(value) * 0x1p-51;
+    const float low = float(value - bound), high = float(value + bound);
+    result = low;
+    return BitsOf(low) == BitsOf(high) && low == low;
+}
+
+// The same for (value + e) * scale, lane by lane, into result[0] and result[1].
+inline bool SettledFloats(Double2 value, Double2 bound, double scale, float result[2]) {
+    bound += Abs(value) * 0x1p-51;
+    const Float2 low = __builtin_convertvector((value - bound) * scale, Float2);
+    const Float2 high = __builtin_convertvector((value + bound) * scale, Float2);
+    std::memcpy(result, &low, sizeof low);
+    return BitsOf(low) == BitsOf(high) && low[0] == low[0] && low[1] == low[1];
+}
+
+// atan2(y, x) in plain doubles: within 2^-50 of the exact angle, relative to it. NaN where
+// ArcTangent2 must decide: x and y both 0, both infinite, or either NaN.
+inline double QuickArcTangent2(double y, double x) {
+    const double ax = Abs(x), ay = Abs(y);
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax;
+    if (!(t <= 1.0)) return __builtin_nan("");
+    double angle;
+    if (t < double(AtanFirstStep - 0.5) / AtanSteps) {
+        const double z = t * t;
+        angle = t + t * z * Polynomial8(AtanTail, z);
+    } else {
+        const int k = int(t * AtanSteps + 0.5);
+        const double d = t - double(k) * (1.0 / AtanSteps);
+        const double* a = AtanStep[k - AtanFirstStep];
+        angle = a[0] + (a[1] + d * StepSlope(a, d));
+    }
+    // atan, pi - atan, pi/2 - atan or pi/2 + atan, chosen by index rather than by branch
+    // (the band's directions change from segment to segment). Beside pi and pi/2 the sum is
+    // at least pi/4, so their own rounding stays within 2^-52 of it.
+    static constexpr double Base[4] = {0.0, PiHigh, HalfPiHigh, HalfPiHigh};
+    static constexpr double Sign[4] = {1.0, -1.0, -1.0, 1.0};
+    const unsigned octant = (steep ? 2u : 0u) | (__builtin_signbit(x) ? 1u : 0u);
+    return WithSignOf(Base[octant] + Sign[octant] * angle, y);
+}
+
+// sin and cos of a float angle 0 <= a < (QuickLastStep + 0.5) / QuickSteps, in plain
+// doubles, each within its bound: a = k / QuickSteps + d exactly, the step's sine S and
+// cosine C from the table, sin = S cos d + C sin d, cos = C cos d - S sin d. The table's and
+// the polynomials' errors, the products' and the sums' roundings come to less than
+// 2^-50.5 (S + |d|) and 2^-50.5 (|C| + |d|); the bounds allow twice as much and more.
+struct QuickSineCosine {
+    double sine, cosine, sineBound, cosineBound;
+};
+
+inline QuickSineCosine QuickSineCosineOf(double a) {
+    const int k = int(a * QuickSteps + 0.5);
+    const double d = a - double(k) * (1.0 / QuickSteps);  // exact: a has 24 bits, k/64 few
+    const double z = d * d;
+    const double sineD = d + d * z * (QuickSineTail[0] + z * QuickSineTail[1]);
+    const double cosineD =
+        (1.0 - 0.5 * z) + z * z * (QuickCosineTail[0] + z * QuickCosineTail[1]);
+    const double s = QuickStepSineCosine[k][0], c = QuickStepSineCosine[k][1];
+    const double ad = Abs(d);
+    return {s * cosineD + c * sineD, c * cosineD - s * sineD, 0x1p-49 * (s + ad),
+            0x1p-49 * (Abs(c) + ad)};
+}
+
+float FloatArcTangent2Value(double y, double x) {
+    const double quick = QuickArcTangent2(y, x);
+    // A zero angle (y is 0, or the ratio too small for a double) is a zero of y's sign, and
+    // so is ArcTangent2's float.
+    if (quick == 0.0) return float(quick);
+    // Twice 2^-50 relative for the quick angle.
+    float angle;
+    if (SettledFloat(quick, Abs(quick) * 0x1p-49, angle)) return angle;
+    return float(ArcTangent2Value(y, x));
+}
+
+}  // namespace
+
+void StoreFloatArcTangent2(double y, double x, float* angle) {
+    *angle = FloatArcTangent2Value(y, x);
+}
+
+void QuarterTurnNormals(float direction, double quarterTurn, float scale, float normals[4]) {
+    const double theta = direction;
+    // The two angles as doubles, and what rounding them left out (TwoSum, side by side).
+    const Double2 thetas = {theta, theta}, turns = {-quarterTurn, quarterTurn};
+    const Double2 angles = thetas + turns;
+    const Double2 turnParts = angles - thetas;
+    const Double2 lows = (thetas - (angles - turnParts)) + (turns - turnParts);
+    const double a = Abs(theta);
+    if (a < (QuickLastStep + 0.5) / QuickSteps) {
+        // first = theta - pi/2 + d1 and second = theta + pi/2 - d2 exactly, with d1 and d2
+        // the quarter turn's shortfall from pi/2 less and plus what rounding the two sums
+        // left out: cos first = sin(theta + d1), sin first = -cos(theta + d1), cos second =
+        // -sin(theta - d2), sin second = cos(theta - d2). |d1|, |d2| < 2^-20, so sin d = d
+        // and cos d = 1 - d^2/2 to far below the bounds.
+        const double shortfall = (HalfPiHigh - quarterTurn) + HalfPiLow;  // first part exact
+        const Double2 d = shortfall + lows * Double2{-1.0, 1.0};
+        const Double2 m = 1.0 - 0.5 * d * d;
+        QuickSineCosine q = QuickSineCosineOf(a);
+        q.sine = FlipSignBy(q.sine, theta);
+        const Double2 first = q.sine * Double2{m[0], d[0]} + q.cosine * Double2{d[0], -m[0]};
+        const Double2 second = q.cosine * Double2{d[1], m[1]} + q.sine * Double2{-m[1], d[1]};
+        // Cosines within the sine's bound, sines within the cosine's, and 2^-72 for the
+        // terms in d1 and d2 and their roundings.
+        const Double2 bound = {q.sineBound + 0x1p-72, q.cosineBound + 0x1p-72};
+        const bool settled = SettledFloats(first, bound, scale, normals);
+        if (SettledFloats(second, bound, scale, normals + 2) && settled) return;
+    }
+    SineCosine exact[2];
+    SineAndCosineOfTwo(angles[0], angles[1], exact);
+    normals[0] = float(exact[0].cosine * scale);
+    normals[1] = float(exact[0].sine * scale);
+    normals[2] = float(exact[1].cosine * scale);
+    normals[3] = float(exact[1].sine * scale);
 }

@@ -41,3 +41,22 @@ inline double Remainder(double x, double step) {
     StoreRemainder(x, step, &rest);
     return rest;
 }
+
+// atan2(y, x) rounded to a float: the float ArcTangent2's double rounds to, for every input,
+// mostly reached in plain double arithmetic without ArcTangent2's last-bit work. Stored
+// through a pointer, as a float result too would come back on the x87 stack.
+void StoreFloatArcTangent2(double y, double x, float* angle);
+
+inline float FloatArcTangent2(double y, double x) {
+    float angle;
+    StoreFloatArcTangent2(y, x, &angle);
+    return angle;
+}
+
+// The route band's normals of a float direction: for the angles direction - quarterTurn and
+// direction + quarterTurn, each difference rounded to a double, the cosine and sine of each
+// times scale, each product rounded to a float: {cos(first) * scale, sin(first) * scale,
+// cos(second) * scale, sin(second) * scale}. The floats that SineAndCosineOfTwo's doubles
+// give, for every input; mostly reached from one quick sine and cosine of the direction.
+// quarterTurn lies within 2^-20 of pi/2.
+void QuarterTurnNormals(float direction, double quarterTurn, float scale, float normals[4]);

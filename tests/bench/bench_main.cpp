@@ -53,20 +53,31 @@ double NanosecondsPer(int count, Step step) {
     return double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / count;
 }
 
+bool RunsEmulated() {
+    const char* mode = std::getenv("KELVORA_32BIT_MODE");
+    return mode != nullptr && std::strcmp(mode, "emulated") == 0;
+}
+
 const char* WayOf32BitCode() {
     const char* mode = std::getenv("KELVORA_32BIT_MODE");
     if (mode == nullptr) return "not told (run outside ./test.sh)";
-    return std::strcmp(mode, "emulated") == 0 ? "emulated with qemu-i386" : mode;
+    return RunsEmulated() ? "emulated with qemu-i386" : mode;
 }
 
 // The route frame in three parts: the mask (the radar frame site alone), the band (the
 // frame less the same frame without one) and the rest: the host's route search call, the
-// hotkeys, the destination and the marker.
-void PrintRouteSplit(const std::map<std::string, double>& timeOf, double protection) {
+// hotkeys, the destination and the marker. Then a segment of the band: with the simulated
+// host, and the plug-in's own work (the host's per-segment routines as bare returns).
+void PrintRouteSplit(const std::map<std::string, double>& timeOf, double hostCall,
+                     double protection) {
     const auto full = timeOf.find(bench::RouteFrame);
     const auto noBand = timeOf.find(bench::RouteFrameWithoutBand);
     const auto mask = timeOf.find(bench::RouteMaskAlone);
-    if (full == timeOf.end() || noBand == timeOf.end() || mask == timeOf.end()) return;
+    const auto bare = timeOf.find(bench::RouteFrameBareHost);
+    const auto bareNoBand = timeOf.find(bench::RouteFrameBareHostWithoutBand);
+    if (full == timeOf.end() || noBand == timeOf.end() || mask == timeOf.end() ||
+        bare == timeOf.end() || bareNoBand == timeOf.end())
+        return;
     const double band = full->second - noBand->second;
     const double rest = noBand->second - mask->second;
     std::printf("\nroute frame %.3f x protection (goal: at most %.0f, %s): search call and the"
@@ -74,6 +85,17 @@ void PrintRouteSplit(const std::map<std::string, double>& timeOf, double protect
                 full->second / protection, bench::RouteFrameGoal,
                 full->second / protection <= bench::RouteFrameGoal ? "met" : "NOT MET",
                 rest / protection, band / protection, mask->second / protection);
+    const double segment = band / bench::RouteSegments;
+    const double own = (bare->second - bareNoBand->second) / bench::RouteSegments;
+    std::printf("a segment of the band: %.1f ns (%.1f x host call, %.4f x protection) with the"
+                " simulated host;\n  the plug-in's own work %.1f ns (%.1f x host call, %.4f x"
+                " protection) with the host's routines as bare returns,\n  goal natively at most"
+                " %.0f ns (%s)\n",
+                segment, segment / hostCall, segment / protection, own, own / hostCall,
+                own / protection, bench::RouteSegmentGoalNs,
+                RunsEmulated() ? "not measurable here: 32-bit code runs emulated"
+                : own <= bench::RouteSegmentGoalNs ? "met"
+                                                    : "NOT MET");
 }
 
 // Process attach of the camera plug-in with every option on, with and without its start-up
@@ -159,7 +181,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
         timeOf[frameCase.name] = ns;
         frame = nullptr;
     }
-    PrintRouteSplit(timeOf, protection);
+    PrintRouteSplit(timeOf, hostCall, protection);
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
     PrintStartUpFigures(protection);

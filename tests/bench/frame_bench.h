@@ -32,8 +32,16 @@ void Fail(const std::string& what);
 inline const char* const RouteFrame = "route guide: 200-node route";
 inline const char* const RouteFrameWithoutBand = "route guide: the frame, no band";
 inline const char* const RouteMaskAlone = "route guide: the mask alone";
+// The same two frames with the host's per-segment routines as bare returns (the plug-in's own
+// work per segment is the difference, over the segments drawn).
+inline const char* const RouteFrameBareHost = "route guide: 200 nodes, bare host";
+inline const char* const RouteFrameBareHostWithoutBand = "route guide: no band, bare host";
+constexpr int RouteSegments = 199;
 // The goal for the route frame, in protection changes.
 constexpr double RouteFrameGoal = 5.0;
+// The goal for the plug-in's own work per segment, in nanoseconds on a machine that runs
+// 32-bit code natively (under emulation only the ratios to the references mean anything).
+constexpr double RouteSegmentGoalNs = 50.0;
 
 // The aiming pass rewrites its three branch bytes, each under a change and its restore.
 constexpr int AimingPassProtectionChanges = 6;

@@ -38,6 +38,39 @@ bench::Registration noBand(bench::RouteFrameWithoutBand, [] {
     });
 });
 
+// The host's routines that a drawn segment calls, as bare returns: the world-to-radar
+// conversion only copies the point (so that every segment is still drawn, in radar space),
+// the screen conversion leaves it as it is, the depth query returns 0 on the x87 stack.
+void PlaceBareSegmentRoutines() {
+    PokeBytes(Host::WorldToRadar::address,
+              {0x8B, 0x44, 0x24, 0x04,   // mov eax, [esp + 4]  (the output point)
+               0x8B, 0x4C, 0x24, 0x08,   // mov ecx, [esp + 8]  (the world position)
+               0x8B, 0x11, 0x89, 0x10,   // mov edx, [ecx]; mov [eax], edx
+               0x8B, 0x51, 0x04,         // mov edx, [ecx + 4]
+               0x89, 0x50, 0x04, 0xC3});  // mov [eax + 4], edx; ret
+    PokeBytes(Host::RadarToScreen::address, {0xC3});
+    PokeBytes(Host::QuadDepthQuery::address, {0xD9, 0xEE, 0xC3});  // fldz; ret
+    PokeBytes(Host::DrawStateSet::address, {0xC3});
+    PokeBytes(Host::QuadSetup::address, {0xC3});
+    PokeBytes(Host::SubmitVertices2D::address, {0xC3});
+}
+
+bench::Registration bareHostRoute(bench::RouteFrameBareHost, [] {
+    std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(NodeCount);
+    PlaceBareSegmentRoutines();
+    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
+        EnterHostSite(radarDraw, RadarDrawThis, {});
+    });
+});
+
+bench::Registration bareHostNoBand(bench::RouteFrameBareHostWithoutBand, [] {
+    std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(1);
+    PlaceBareSegmentRoutines();
+    return std::function<void()>([plugin, radarDraw = CopyHostSite(Host::RadarDrawSite)] {
+        EnterHostSite(radarDraw, RadarDrawThis, {});
+    });
+});
+
 bench::Registration maskAlone(bench::RouteMaskAlone, [] {
     std::shared_ptr<LoadedPlugin> plugin = SetUpRouteFrame(NodeCount);
     return std::function<void()>([plugin, radarFrame = CopyHostSite(Host::RadarFrameSite)] {

@@ -7,10 +7,14 @@ Each PROBE is a command line (split on spaces) that runs float_math_probe, readi
 input and writing standard output; where it holds {in} and {out}, those become the paths of
 an input and an output file instead (for a probe run under Wine). The same inputs go to every
 probe and their answers must agree bit for bit, so a probe built by the plug-ins' own
-compiler can be set beside the native one; --compare-only stops there. The first probe's answers are measured against
-mpmath at 200 bits: at most MAX_ULP units in the last place over a dense sweep and the hard
-cases, and the exact values C's atan2, sin and cos give for zeros, infinities and NaN;
-remainders must equal IEEE 754's (Python's math.remainder) bit for bit.
+compiler can be set beside the native one; --compare-only stops there. The first probe's
+answers are measured against mpmath at 200 bits: at most MAX_ULP units in the last place over
+a dense sweep and the hard cases (the largest errors are printed: for atan2 also for ratios
+below 2^-27, at most MAX_ULP_TINY_RATIOS there, and for the route band's differences of float
+screen points), and the exact values C's atan2, sin and cos give for zeros, infinities and NaN;
+remainders must equal IEEE 754's (Python's math.remainder) bit for bit. The route band's float
+directions and normals are compared between the probes only (band_floats_check measures them
+against a reference).
 """
 import math
 import os
@@ -25,6 +29,9 @@ import mpmath
 
 mp.prec = 200
 MAX_ULP = 1.0
+# Ratios below 2^-27: rounding the quotient costs half a unit and t^3/3 up to a sixth more,
+# which the quotient's correction takes back (the bare quotient reaches two thirds).
+MAX_ULP_TINY_RATIOS = 0.51
 
 
 def bits(value):
@@ -49,19 +56,37 @@ def ulp(exact):
 
 
 def atan2_inputs():
+    """(y, x) pairs and, for the maxima reported by group, the group of each."""
     rng = random.Random(18)
     cases = []
+    groups = []
     # Dense sweep of directions and lengths.
     for i in range(24000):
         angle = -math.pi + 2 * math.pi * (i + rng.random()) / 24000
         length = 10.0 ** rng.uniform(-6, 6)
         cases.append((length * math.sin(angle), length * math.cos(angle)))
+    groups += ["other"] * len(cases)
     # Differences of float screen points, as the route band takes them.
     for _ in range(24000):
         a = [f32(rng.uniform(-3000, 5000)) for _ in range(2)]
         b = [f32(p + rng.choice([rng.uniform(-40, 40), rng.uniform(-1e-3, 1e-3), 0.0]))
              for p in a]
         cases.append((b[1] - a[1], b[0] - a[0]))
+    groups += ["band"] * (len(cases) - len(groups))
+    # Ratios below 2^-27, where t^3/3 is under half a unit of t's last place but rounding the
+    # quotient is not: just below the limit, and down to the smallest doubles, with the larger
+    # side of every size, in every quadrant.
+    for _ in range(12000):
+        t = 2.0 ** -27 * (1 - rng.random() * (0.02 if rng.random() < 0.5 else 1.0))
+        if rng.random() < 0.3:
+            t = rng.random() * 2.0 ** -rng.randint(27, 1000)
+        big = rng.uniform(0.5, 1) * 2.0 ** rng.randint(-1000, 1000)
+        if t * big == 0 or math.isinf(big):
+            continue
+        sy, sx = rng.choice((1, -1)), rng.choice((1, -1))
+        cases.append((sy * t * big, sx * big) if rng.random() < 0.5 else (sy * big, sx * t * big))
+    groups += ["tiny"] * (len(cases) - len(groups))
+    start = len(cases)
     # Ratios at and around every step of the tables, and at the small-ratio limit.
     for k in range(0, 33):
         for offset in (-1.0 / 64, -1e-9, -2**-53, 0.0, 2**-53, 1e-9, 1.0 / 64):
@@ -91,7 +116,36 @@ def atan2_inputs():
         y = rng.choice([-1, 1]) * rng.random() * 2.0 ** rng.randint(-1074, 1023)
         x = rng.choice([-1, 1]) * rng.random() * 2.0 ** rng.randint(-1074, 1023)
         cases.append((y, x))
-    return cases
+    groups += ["other"] * (len(cases) - start)
+    return cases, groups
+
+
+def band_inputs():
+    """The route band's float directions of segments and its normals: compared between the
+    builds (their rounding to floats against a reference is band_floats_check's)."""
+    rng = random.Random(26)
+    directions = []
+    for _ in range(6000):
+        a = [f32(rng.uniform(-3000, 5000)) for _ in range(2)]
+        b = [f32(p + rng.choice([rng.uniform(-40, 40), rng.uniform(-1e-3, 1e-3), 0.0]))
+             for p in a]
+        directions.append((b[1] - a[1], b[0] - a[0]))
+    directions += [(0.0, 1.0), (-0.0, 1.0), (0.0, -1.0), (1.0, 0.0), (0.0, 0.0), (1e-30, 3.0)]
+    normals = []
+    shortfall = math.pi / 2 - 1.5707963
+    centres = [0.0, shortfall, -shortfall, math.pi - shortfall, -math.pi + shortfall,
+               math.pi / 2 + shortfall, -math.pi / 2 - shortfall]
+    for _ in range(6000):
+        theta = f32(rng.uniform(-math.pi, math.pi))
+        if rng.random() < 0.3:
+            theta = f32(rng.choice(centres) + rng.uniform(-1e-6, 1e-6))
+        normals.append((theta, rng.choice([2.0, f32(1400 / 300 / 2), 0.7, -1.5, 0.0])))
+    normals += [(f32(math.pi), 2.0), (-f32(math.pi), 2.0), (-0.0, 2.0), (math.nan, 2.0)]
+    return directions, normals
+
+
+def f32_bits(value):
+    return struct.unpack("<I", struct.pack("<f", value))[0]
 
 
 def sincos_inputs():
@@ -204,12 +258,17 @@ def main():
     probes = [p for p in probes if p != "--compare-only"]
     if not probes or (compare_only and len(probes) < 2):
         sys.exit(__doc__)
-    atan2_cases = atan2_inputs() + [(y, x) for y, x, _ in SPECIAL_ATAN2]
+    atan2_cases, atan2_groups = atan2_inputs()
+    atan2_cases += [(y, x) for y, x, _ in SPECIAL_ATAN2]
+    atan2_groups += ["other"] * len(SPECIAL_ATAN2)
     sincos_cases = sincos_inputs() + [a for a, _, _ in SPECIAL_SINCOS]
     lines = [f"atan2 {bits(y):016x} {bits(x):016x}" for y, x in atan2_cases]
     lines += [f"sincos {bits(a):016x}" for a in sincos_cases]
     remainder_cases = remainder_inputs()
     lines += [f"remainder {bits(x):016x} {bits(step):016x}" for x, step in remainder_cases]
+    directions, normals = band_inputs()
+    lines += [f"direction {bits(y):016x} {bits(x):016x}" for y, x in directions]
+    lines += [f"normals {f32_bits(theta):08x} {f32_bits(scale):08x}" for theta, scale in normals]
     answers = run(probes[0], lines)
     for other in probes[1:]:
         others = run(other, lines)
@@ -225,21 +284,31 @@ def main():
         return 0
 
     failures = []
-    worst = {"atan2": (0.0, None), "sin": (0.0, None), "cos": (0.0, None)}
+    worst = {"atan2": (0.0, None), "atan2, ratios below 2^-27": (0.0, None),
+             "atan2, the band's differences": (0.0, None), "sin": (0.0, None),
+             "cos": (0.0, None)}
 
-    def measure(name, exact, got, argument):
+    def measure(name, exact, got, argument, group=None):
         if math.isinf(got) or math.isnan(got):
             failures.append(f"{name}({argument}) = {got}, exact {mpmath.nstr(exact, 20)}")
             return
         error = float(abs(mpf(got) - exact) / ulp(exact))
         if error > worst[name][0]:
             worst[name] = (error, argument)
+        if group and error > worst[group][0]:
+            worst[group] = (error, argument)
+        if group == "atan2, ratios below 2^-27" and error > MAX_ULP_TINY_RATIOS:
+            failures.append(f"{name}({argument}) = {got!r}, exact {mpmath.nstr(exact, 20)}, "
+                            f"{error:.3f} ulp (at most {MAX_ULP_TINY_RATIOS} for ratios below "
+                            f"2^-27)")
         if error > MAX_ULP:
             failures.append(f"{name}({argument}) = {got!r}, exact {mpmath.nstr(exact, 20)}, "
                             f"{error:.3f} ulp")
 
     special_atan2 = {(bits(y), bits(x)): e for y, x, e in SPECIAL_ATAN2}
-    for (y, x), answer in zip(atan2_cases, answers):
+    group_names = {"tiny": "atan2, ratios below 2^-27", "band": "atan2, the band's differences",
+                   "other": None}
+    for (y, x), group, answer in zip(atan2_cases, atan2_groups, answers):
         got = double(int(answer, 16))
         key = (bits(y), bits(x))
         if key in special_atan2 or math.isinf(x) or math.isinf(y) or math.isnan(x + y):
@@ -252,7 +321,7 @@ def main():
             if not same(got, expected):
                 failures.append(f"atan2({y!r}, {x!r}) = {got!r}, expected {expected!r}")
             continue
-        measure("atan2", mpmath.atan2(mpf(y), mpf(x)), got, f"{y!r}, {x!r}")
+        measure("atan2", mpmath.atan2(mpf(y), mpf(x)), got, f"{y!r}, {x!r}", group_names[group])
 
     special_sincos = {bits(a): (s, c) for a, s, c in SPECIAL_SINCOS}
     for a, answer in zip(sincos_cases, answers[len(atan2_cases):]):
@@ -273,8 +342,9 @@ def main():
         if not same(got, expected):
             failures.append(f"remainder({x!r}, {step!r}) = {got!r}, exactly {expected!r}")
 
-    print(f"{len(atan2_cases)} atan2, {len(sincos_cases)} sincos and {len(remainder_cases)} "
-          f"remainder inputs (remainders exact)")
+    print(f"{len(atan2_cases)} atan2 ({atan2_groups.count('tiny')} with ratios below 2^-27, "
+          f"{atan2_groups.count('band')} the band's), {len(sincos_cases)} sincos and "
+          f"{len(remainder_cases)} remainder inputs (remainders exact)")
     for name, (error, argument) in worst.items():
         print(f"{name}: largest error {error:.4f} ulp, at {argument}")
     for failure in failures[:20]:

@@ -1,7 +1,10 @@
 // Reads "atan2 Y X", "sincos A" and "remainder X STEP" lines (arguments as the 16 hex
-// digits of a double's bits) and writes the results' bits in the same form, one line each,
+// digits of a double's bits), and the route band's "direction Y X" (doubles) and
+// "normals DIRECTION SCALE" (the 8 hex digits of floats), and writes the results' bits in the
+// same form, one line each,
 // for float_math_check.py: from standard input to standard output, or from file IN to file
 // OUT when both are given (under Wine, whose background processes would hold a pipe open).
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,9 @@ double FromBits(uint64_t bits) {
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
+
+float FloatFromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
+uint32_t ToBits(float value) { return std::bit_cast<uint32_t>(value); }
 
 uint64_t ToBits(double value) {
     uint64_t bits;
@@ -60,6 +66,17 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(name, "remainder") == 0 &&
                    std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
             std::fprintf(out, "%016" PRIx64 "\n", ToBits(Remainder(FromBits(a), FromBits(b))));
+        } else if (std::strcmp(name, "direction") == 0 &&
+                   std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
+            std::fprintf(out, "%08" PRIx32 "\n", ToBits(FloatArcTangent2(FromBits(a), FromBits(b))));
+        } else if (std::strcmp(name, "normals") == 0 &&
+                   std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
+            float normals[4];
+            QuarterTurnNormals(FloatFromBits(uint32_t(a)), 1.5707963, FloatFromBits(uint32_t(b)),
+                               normals);
+            std::fprintf(out, "%08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 "\n",
+                         ToBits(normals[0]), ToBits(normals[1]), ToBits(normals[2]),
+                         ToBits(normals[3]));
         } else {
             std::printf("float math probe: bad input at line %ld ('%s')\n", lines, name);
             return 2;

@@ -155,23 +155,19 @@ using ImportList = std::map<std::string, std::set<std::string>>;
 const std::map<std::string, ImportList> ExpectedImports = {
     {"iii_kelvora.asi",
      {{"KERNEL32.DLL",
-       {"CloseHandle", "CreateFileW", "CreateSemaphoreW", "DeleteCriticalSection",
-        "EnterCriticalSection", "FindClose", "FindFirstFileW", "FindNextFileW",
-        "FormatMessageA", "FreeLibrary", "GetCurrentThreadId", "GetFileSizeEx", "GetLastError",
-        "GetLocalTime", "GetModuleFileNameW", "GetModuleHandleA", "GetModuleHandleExA",
-        "GetModuleHandleW", "GetProcAddress", "InitializeCriticalSection", "IsDBCSLeadByteEx",
-        "LeaveCriticalSection", "LoadLibraryA", "LoadLibraryW", "LocalFree",
-        "MultiByteToWideChar", "ReadFile", "ReleaseSemaphore", "SetLastError", "Sleep",
-        "TlsAlloc", "TlsFree", "TlsGetValue", "TlsSetValue", "VirtualProtect", "VirtualQuery",
-        "WaitForSingleObject", "WideCharToMultiByte", "WriteFile"}},
+       {"CloseHandle", "CreateFileW", "DeleteCriticalSection", "EnterCriticalSection",
+        "FindClose", "FindFirstFileW", "FindNextFileW", "FreeLibrary", "GetFileAttributesExW",
+        "GetFileSizeEx", "GetLastError", "GetLocalTime", "GetModuleFileNameW",
+        "GetModuleHandleA", "GetModuleHandleExA", "GetModuleHandleW", "GetProcAddress",
+        "GetTickCount", "InitializeCriticalSection", "IsDBCSLeadByteEx", "LeaveCriticalSection",
+        "LoadLibraryA", "MultiByteToWideChar", "ReadFile", "Sleep", "TlsGetValue",
+        "VirtualProtect", "VirtualQuery", "WideCharToMultiByte", "WriteFile"}},
       {"MSVCRT.DLL",
-       {"__mb_cur_max", "_amsg_exit", "_close", "_errno", "_initterm", "_iob", "_lock", "_read",
-        "_unlock", "_vsnprintf", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fputs",
-        "fread", "free", "fseek", "ftell", "fwrite", "iswctype", "localeconv", "malloc",
-        "memchr", "memcmp", "memcpy", "memmove", "memset", "realloc", "setlocale", "strchr",
-        "strcmp", "strcoll", "strerror", "strftime", "strlen", "strncmp", "strxfrm",
-        "towlower", "towupper", "vfprintf", "wcscat", "wcscoll", "wcscpy", "wcsftime", "wcslen",
-        "wcsrchr", "wcsxfrm"}},
+       {"__mb_cur_max", "_amsg_exit", "_errno", "_initterm", "_iob", "_lock", "_unlock",
+        "_vsnprintf", "abort", "atoi", "calloc", "fclose", "fopen", "fputc", "fread", "free",
+        "fseek", "ftell", "fwrite", "localeconv", "malloc", "memchr", "memcmp", "memcpy",
+        "memmove", "memset", "realloc", "setlocale", "strchr", "strerror", "strlen", "strncmp",
+        "vfprintf", "wcscat", "wcscpy", "wcslen", "wcsrchr"}},
       {"USER32.DLL", {"GetKeyState", "MessageBoxA"}}}},
     {"gps.asi",
      {{"KERNEL32.DLL",
@@ -248,6 +244,14 @@ TEST_P(ShippedFile, HasNoDebugSectionsNoLinkTimeAndTheChecksumOfItsBytes) {
         EXPECT_EQ(pe.At<uint32_t>(pe.Offset(pe.directoryRva(0)) + 4), 0u)
             << GetParam() << ": link time in the export directory";
     EXPECT_EQ(pe.At<uint32_t>(pe.checksumOffset()), ImageChecksum(pe)) << GetParam();
+}
+
+// The camera plug-in reads its numbers, and ends on the errors the C++ library would throw,
+// without the library's stream, locale and exception code, which made up most of its 1.2 MB.
+TEST(PluginSize, CameraPluginIsAtMost200KB) {
+    const PeFile pe = Read("iii_kelvora.asi");
+    ASSERT_GT(pe.bytes.size(), 0x400u) << "iii_kelvora.asi not built";
+    EXPECT_LE(pe.bytes.size(), 200u * 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DllShape, testing::Values("iii_kelvora.asi", "gps.asi"));

@@ -2,6 +2,8 @@
 // Builds natively and for Windows.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "camera_plugin/startup/settings_file.h"
+#include "tests/startup/stream_numbers.h"
 
 namespace {
 
@@ -159,6 +162,162 @@ TEST(SettingsConversions, FloatsTakeTheLongestNumberAtTheStart) {
             << c.value;
         EXPECT_EQ(Load(std::string("fFOV = ") + c.value).fFOV, c.fieldOfView) << c.value;
     }
+}
+
+namespace {
+
+// A row of a number table: the text, whether it reads, the number afterwards (compared bit
+// for bit) and, when read, the characters taken.
+template <class Number>
+struct NumberRow {
+    const char* text;
+    bool read;
+    Number number;
+    size_t used;
+};
+
+template <class Number>
+uint32_t BitsOf(Number number) {
+    return std::bit_cast<uint32_t>(number);
+}
+
+// The reader's extraction gives the row, and so does the C++ library's own stream: the
+// table is the library's behaviour, on either build's library.
+template <class Number>
+void ExpectRow(const NumberRow<Number>& row, bool (*extract)(std::string_view, Number&, size_t*),
+               Number before) {
+    Number own = before, stream = before;
+    size_t ownUsed = 0, streamUsed = 0;
+    EXPECT_EQ(extract(row.text, own, &ownUsed), row.read) << row.text;
+    EXPECT_EQ(BitsOf(own), BitsOf(row.number)) << row.text << " gave " << own;
+    if (row.read) {
+        EXPECT_EQ(ownUsed, row.used) << row.text;
+    }
+    EXPECT_EQ(StreamExtract(row.text, stream, streamUsed), row.read) << row.text << " (stream)";
+    EXPECT_EQ(BitsOf(stream), BitsOf(row.number)) << row.text << " (stream)";
+    if (row.read) {
+        EXPECT_EQ(streamUsed, row.used) << row.text << " (stream)";
+    }
+}
+
+constexpr float Untouched = 42.0f;  // what the number held before a failure that keeps it
+constexpr int32_t UntouchedInt = 42;
+
+}  // namespace
+
+// Worked by hand from the stream's rules: white space, a sign, digits with one point and,
+// after a digit, an exponent; all of the characters taken must form a number; the value is
+// rounded once to the nearest float (ties to even); out of range fails with the largest
+// value of the sign, below the smallest float is a zero of the number's sign. Every row is
+// also read by the C++ library's own stream, so the table holds for both builds' libraries.
+TEST(SettingsConversions, FloatsAreReadAsAStreamReadsThem) {
+    const NumberRow<float> rows[] = {
+        {"70 degrees", true, 70.0f, 2},
+        {" \t1.5abc", true, 1.5f, 5},
+        {"1,5", true, 1.0f, 1},
+        {"-2.25", true, -2.25f, 5},
+        {"+.5", true, 0.5f, 3},
+        {"1.", true, 1.0f, 2},
+        {".5e1", true, 5.0f, 4},
+        {"0.e1", true, 0.0f, 4},
+        {"1e3x", true, 1000.0f, 3},
+        {"1E+3", true, 1000.0f, 4},
+        {"1e-3", true, 0.001f, 4},
+        {"1.5.3", true, 1.5f, 3},
+        {"1e5e3", true, 1e5f, 3},
+        {"1e5.3", true, 1e5f, 3},
+        {"00001.5", true, 1.5f, 7},
+        {"0.1", true, 0.1f, 3},
+        {"-0", true, -0.0f, 2},
+        {"-000.000e7", true, -0.0f, 10},
+        {"0x1A", true, 0.0f, 1},
+        {"0X1p3", true, 0.0f, 1},
+        {"1e0000000000000000000000000000005", true, 1e5f, 33},
+        // An exponent mark needs digits; a number needs a digit.
+        {"1e", false, 0.0f, 0},
+        {"1e+", false, 0.0f, 0},
+        {"1ex", false, 0.0f, 0},
+        {"2.5e-", false, 0.0f, 0},
+        {".", false, 0.0f, 0},
+        {"-", false, 0.0f, 0},
+        {"+.", false, 0.0f, 0},
+        {".e1", false, 0.0f, 0},
+        {"e5", false, 0.0f, 0},
+        {"abc", false, 0.0f, 0},
+        {"\"2\"", false, 0.0f, 0},
+        {"- 1", false, 0.0f, 0},
+        {"inf", false, 0.0f, 0},
+        {"-inf", false, 0.0f, 0},
+        {"infinity", false, 0.0f, 0},
+        {"nan", false, 0.0f, 0},
+        {"NAN", false, 0.0f, 0},
+        // White space alone, or nothing: the number is left as it was.
+        {"", false, Untouched, 0},
+        {" \t\r\n\v\f", false, Untouched, 0},
+        // Ties go to the even float: 2^24 + 1 lies halfway between 2^24 and 2^24 + 2.
+        {"16777217", true, 16777216.0f, 8},
+        {"16777219", true, 16777220.0f, 8},
+        // The digits beyond the first hundred and more still decide a tie.
+        {"16777217.0000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000001",
+         true, 16777218.0f, 142},
+        {"16777216.9999999999999999999999999999999999999999999999999999999999999999999999999"
+         "999999999999999999999999999999999999999999999999999999999999",
+         true, 16777216.0f, 142},
+        // 1 + 2^-24 + 2^-60 rounds to the float above 1; through a double (1 + 2^-24, a tie)
+        // it would give 1.
+        {"1.000000059604644776257986737988403547205962240695953369140625", true,
+         0x1.000002p0f, 62},
+        // The largest float, the point halfway to 2^128 (out of range: the tie goes up) and
+        // just below it.
+        {"3.4028234663852886e38", true, FLT_MAX, 21},
+        {"340282356779733661637539395458142568447", true, FLT_MAX, 39},
+        {"340282356779733661637539395458142568448", false, FLT_MAX, 0},
+        {"5e38", false, FLT_MAX, 0},
+        {"1e39", false, FLT_MAX, 0},
+        {"-1e39", false, -FLT_MAX, 0},
+        {"1e99999999999999999999999", false, FLT_MAX, 0},
+        // The smallest float 2^-149; 2^-150 is a tie that goes to 0; below, a signed zero.
+        {"1e-45", true, 0x1p-149f, 5},
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300"
+         "743319094181060791015625e-46",
+         true, 0.0f, 110},
+        {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300"
+         "743319094181060791015626e-46",
+         true, 0x1p-149f, 110},
+        {"1.1754942e-38", true, 0x0.fffffep-126f, 13},
+        {"1e-50", true, 0.0f, 5},
+        {"-1e-50", true, -0.0f, 6},
+        {"1e-99999999999999999999999", true, 0.0f, 26},
+    };
+    for (const NumberRow<float>& row : rows) ExpectRow(row, ExtractFloat, Untouched);
+}
+
+TEST(SettingsConversions, IntegersAreReadAsAStreamReadsThem) {
+    const NumberRow<int32_t> rows[] = {
+        {"12abc", true, 12, 2},
+        {"3.7", true, 3, 1},
+        {"0x1A", true, 0, 1},
+        {"1e3", true, 1, 1},
+        {"-5", true, -5, 2},
+        {"+7", true, 7, 2},
+        {" \t-0", true, 0, 4},
+        {"000000000000000000000012", true, 12, 24},
+        {"2147483647", true, INT32_MAX, 10},
+        {"-2147483648", true, INT32_MIN, 11},
+        {"2147483648", false, INT32_MAX, 0},
+        {"-2147483649", false, INT32_MIN, 0},
+        {"99999999999999999999999", false, INT32_MAX, 0},
+        {"-99999999999999999999999", false, INT32_MIN, 0},
+        {"-", false, 0, 0},
+        {"+", false, 0, 0},
+        {"- 5", false, 0, 0},
+        {"abc", false, 0, 0},
+        {".5", false, 0, 0},
+        {"", false, UntouchedInt, 0},
+        {"  \n", false, UntouchedInt, 0},
+    };
+    for (const NumberRow<int32_t>& row : rows) ExpectRow(row, ExtractInt, UntouchedInt);
 }
 
 // bDynamicFOV gives 100 for every fFOV of 100 or more, so with it on an fFOV of 180 or more

@@ -20,6 +20,16 @@ mp.prec = 256
 
 HEADER = Path(__file__).resolve().parents[2] / "common" / "float_math_constants.h"
 
+# The route band's quick sine and cosine of a float angle a, 0 <= a <= pi rounded up to a
+# float: a = k / QUICK_STEPS + d with |d| <= 1 / (2 QUICK_STEPS), sin and cos of k / QUICK_STEPS
+# from a table and of d from short polynomials in plain doubles. Their results need not be
+# the last bit's: within QUICK_APPROXIMATION relative to the result before rounding, and
+# QUICK_ROUNDED after (a unit of 2^-56, below the 2^-53 of rounding the sums themselves).
+QUICK_STEPS = 64
+QUICK_LAST_STEP = 201  # round(3.14159274 * 64): float(pi) lies above pi
+QUICK_APPROXIMATION = mpf(2) ** -57
+QUICK_ROUNDED = mpf(2) ** -56
+
 # Tables of the arc tangent: t = min/max of |y| and |x| in [0, 1]; below SmallRatio a single
 # odd polynomial, above it one polynomial per step of 1/AtanSteps around k / AtanSteps.
 ATAN_STEPS = 32
@@ -104,20 +114,20 @@ def grid(lo, hi, count=1500):
     return points
 
 
-def fit(name, f, lo, hi, weight, degrees):
-    """Lowest degree whose polynomial keeps weight(v) * |p(v) - f(v)| within APPROXIMATION;
+def fit(name, f, lo, hi, weight, degrees, approximation=APPROXIMATION, rounded=ROUNDED):
+    """Lowest degree whose polynomial keeps weight(v) * |p(v) - f(v)| within approximation;
     its coefficients rounded to doubles and the error of the rounded polynomial."""
     points = grid(lo, hi)
     for degree in degrees:
         exact = chebyshev_powers(f, lo, hi, degree)
-        if max(weight(v) * abs(horner(exact, v) - f(v)) for v in points) > APPROXIMATION:
+        if max(weight(v) * abs(horner(exact, v) - f(v)) for v in points) > approximation:
             continue
         coefficients = [to_double(c) for c in exact]
         error = max(weight(v) * abs(horner(coefficients, v) - f(v)) for v in points)
-        if error > ROUNDED:
+        if error > rounded:
             raise SystemExit(f"{name}: rounded coefficients err by {float(error):.3g}")
         return coefficients, error
-    raise SystemExit(f"{name}: no degree in {list(degrees)} reaches 2^-64")
+    raise SystemExit(f"{name}: no degree in {list(degrees)} reaches {float(approximation):.3g}")
 
 
 def series(z, term, first, count=40):
@@ -190,6 +200,32 @@ def derive():
     emit("    " + ", ".join(hexd(c) for c in sine) + "};")
     emit(f"constexpr double CosineTail[{len(cosine)}] = {{")
     emit("    " + ", ".join(hexd(c) for c in cosine) + "};")
+    emit("")
+
+    # Quick sine and cosine of float angles: the steps' values and the polynomials of the
+    # rest d, z = d^2.
+    d_max = mpf(1) / (2 * QUICK_STEPS)
+    quick_sine, quick_sine_error = fit("quick sine", sine_tail, mpf(0), d_max ** 2,
+                                       lambda z: z / mpf(0.9), range(0, 6),
+                                       QUICK_APPROXIMATION, QUICK_ROUNDED)
+    quick_cosine, quick_cosine_error = fit("quick cosine", cosine_tail, mpf(0), d_max ** 2,
+                                           lambda z: z * z, range(0, 6),
+                                           QUICK_APPROXIMATION, QUICK_ROUNDED)
+    emit(f"// The route band's quick sine and cosine of a float angle a in [0, pi]: a = k/{QUICK_STEPS} + d,")
+    emit(f"// |d| <= 1/{2 * QUICK_STEPS}; sin d = d + d^3 * QuickSineTail(d^2) and")
+    emit(f"// cos d = 1 - d^2/2 + d^4 * QuickCosineTail(d^2), weighted errors {float(quick_sine_error):.3g} and")
+    emit(f"// {float(quick_cosine_error):.3g}; sin and cos of k/{QUICK_STEPS} for k = 0 to {QUICK_LAST_STEP}, each the nearest double.")
+    emit(f"constexpr int QuickSteps = {QUICK_STEPS};")
+    emit(f"constexpr int QuickLastStep = {QUICK_LAST_STEP};")
+    emit(f"constexpr double QuickSineTail[{len(quick_sine)}] = {{")
+    emit("    " + ", ".join(hexd(c) for c in quick_sine) + "};")
+    emit(f"constexpr double QuickCosineTail[{len(quick_cosine)}] = {{")
+    emit("    " + ", ".join(hexd(c) for c in quick_cosine) + "};")
+    emit(f"constexpr double QuickStepSineCosine[{QUICK_LAST_STEP + 1}][2] = {{")
+    for k in range(QUICK_LAST_STEP + 1):
+        a = mpf(k) / QUICK_STEPS
+        emit(f"    {{{hexd(to_double(mpmath.sin(a))) if k else '0.0'}, {hexd(to_double(mpmath.cos(a)))}}},")
+    emit("};")
     emit("")
 
     # Arc tangent of small ratios.
