@@ -157,6 +157,7 @@ TEST_F(FollowCameraTest, DynamicFieldOfViewWidensAsTheCameraLooksUpAndShortensAt
         const char* fov;
         float zoomStep, pitch, characterZ;
         float expectedFov, expectedOrbitDistance;
+        double fovTolerance = 2e-5;
     };
     const Case cases[] = {
         // 70 + 50 sin 0.3; orbit shortened by 45 sin 0.3 - (2 - 1).
@@ -170,6 +171,10 @@ TEST_F(FollowCameraTest, DynamicFieldOfViewWidensAsTheCameraLooksUpAndShortensAt
         // Shortening held at 15.
         {"bDynamicFOV=1", "fFOV=70", 2.0f, -0.87f, -10.0f, 100.0f, 0.65245729f},
         {"bDynamicFOV=0", "fFOV=120", 2.0f, -0.3f, 2.0f, 120.0f, 1.9750248f},
+        // A camera a hair above the pivot: sin(-pitch) is the tiny negative -1e-38, so
+        // 1e-37 + 50 sin(-pitch) lies below fFOV, which stays (with the sine's sign lost it
+        // would be 6e-37). Orbit sqrt(R^2 + 0.04), R = 0.5 x 3.34973 + 0.25 + 0.1.
+        {"bDynamicFOV=1", "fFOV=1e-37", 2.0f, 1e-38f, 2.0f, 1e-37f, 2.0347182f, 0.0},
     };
     for (const Case& c : cases) {
         const auto row = BeginRow(testing::Message() << c.dynamic << " " << c.fov << ", zoom "
@@ -180,7 +185,7 @@ TEST_F(FollowCameraTest, DynamicFieldOfViewWidensAsTheCameraLooksUpAndShortensAt
         cam.pitch = c.pitch;
         world.character->entity.placement.position.z = c.characterZ;
         Update();
-        EXPECT_NEAR(cam.fov, c.expectedFov, 2e-5);
+        EXPECT_NEAR(cam.fov, c.expectedFov, c.fovTolerance);
         EXPECT_NEAR(cam.orbitDistance, c.expectedOrbitDistance, 2e-5);
     }
 }
