@@ -98,6 +98,20 @@ void PrintRouteSplit(const std::map<std::string, double>& timeOf, double hostCal
                                                     : "NOT MET");
 }
 
+// bLiveSettings: what a look at the settings file adds to a frame, and a frame that takes a
+// saved file up (the pair of frames less a frame with a look).
+void PrintLiveSettingsFigures(const std::map<std::string, double>& timeOf, double protection) {
+    const auto plain = timeOf.find(bench::FollowCameraFrame);
+    const auto look = timeOf.find(bench::FollowCameraWithLook);
+    const auto pair = timeOf.find(bench::FollowCameraLookAndReload);
+    if (plain == timeOf.end() || look == timeOf.end() || pair == timeOf.end()) return;
+    const double reload = pair->second - look->second;
+    std::printf("\nsettings file (bLiveSettings): a frame with a look %.3f x protection (the look "
+                "%.3f);\n  a frame that takes a saved file up %.3f x protection\n",
+                look->second / protection, (look->second - plain->second) / protection,
+                reload / protection);
+}
+
 // Process attach of the camera plug-in with every option on, with and without its start-up
 // report, and of the route guide (which always writes one): the median of several loads.
 void PrintStartUpFigures(double protection) {
@@ -182,6 +196,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
         frame = nullptr;
     }
     PrintRouteSplit(timeOf, hostCall, protection);
+    PrintLiveSettingsFigures(timeOf, protection);
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
     PrintStartUpFigures(protection);

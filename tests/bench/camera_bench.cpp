@@ -14,6 +14,7 @@ using namespace sim;
 using namespace sim::kelvora;
 
 constexpr uint32_t TargetPointAddress = 0x9F6000;
+constexpr DWORD LiveSettingsSecond = 1000;
 constexpr uint32_t PartFrameAddress = 0x9F6200;
 
 using CameraEntry = void(__thiscall*)(void*, const Vector3*, float, float, float);
@@ -61,14 +62,59 @@ std::function<void()> Frame(const char* name, std::shared_ptr<LoadedPlugin> plug
     return frame;
 }
 
-bench::Registration followCamera("follow camera update", [] {
+const char* const FollowIni =
+    "bEnable=1\nbProcess_FollowPed=1\nfFOV=70\nbIVOnFootCamera=1\nbDynamicFOV=1\n";
+
+bench::Registration followCamera(bench::FollowCameraFrame, [] {
     const HostWorld world = PoseHost();
     HostCam().target = &world.character->entity;
-    auto plugin = Load(DistPath("iii_kelvora.asi"),
-                       "bEnable=1\nbProcess_FollowPed=1\nfFOV=70\nbIVOnFootCamera=1\n"
-                       "bDynamicFOV=1\n");
+    auto plugin = Load(DistPath("iii_kelvora.asi"), FollowIni);
     return Frame("follow camera", plugin, OnFootCameraSite, 2);
 });
+
+// With bLiveSettings on, a second of real time passes before every frame: each makes one
+// look at the file, which has not changed.
+bench::Registration followCameraWithLook(bench::FollowCameraWithLook, [] {
+    const HostWorld world = PoseHost();
+    HostCam().target = &world.character->entity;
+    auto plugin = Load(DistPath("iii_kelvora.asi"), std::string(FollowIni) + "bLiveSettings=1\n");
+    std::function<void()> frame = Frame("follow camera with a look", plugin, OnFootCameraSite, 2);
+    Seam().fileAttributeQueries.clear();
+    Seam().tickCount += LiveSettingsSecond;
+    frame();
+    if (Seam().fileAttributeQueries.size() != 1)
+        bench::Fail("follow camera with a look: " +
+                    std::to_string(Seam().fileAttributeQueries.size()) + " looks, not 1");
+    return [frame] {
+        Seam().tickCount += LiveSettingsSecond;
+        frame();
+    };
+});
+
+// A save before every second frame: one frame's look finds the file changed, the next takes
+// it up (the file as saved, read and described for the report, the fields set): two frames.
+bench::Registration followCameraLookAndReload(
+    bench::FollowCameraLookAndReload,
+    [] {
+        const HostWorld world = PoseHost();
+        HostCam().target = &world.character->entity;
+        const std::string ini = std::string(FollowIni) + "bLiveSettings=1\n";
+        auto plugin = Load(DistPath("iii_kelvora.asi"), ini);
+        std::function<void()> frame = Frame("follow camera, reload", plugin, OnFootCameraSite, 2);
+        const std::function<void()> twoFrames = [frame] {
+            Seam().fileTimeShift += 10'000'000;
+            Seam().tickCount += LiveSettingsSecond;
+            frame();
+            Seam().tickCount += LiveSettingsSecond;
+            frame();
+        };
+        const size_t opens = Seam().fileOpens.size();
+        twoFrames();
+        if (Seam().fileOpens.size() <= opens)
+            bench::Fail("follow camera, reload: the saved file was not read");
+        return twoFrames;
+    },
+    0, true);
 
 bench::Registration aimCamera("aim camera update", [] {
     const HostWorld world = PoseHost();

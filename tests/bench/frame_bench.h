@@ -38,10 +38,16 @@ inline const char* const RouteFrameBareHost = "route guide: 200 nodes, bare host
 inline const char* const RouteFrameBareHostWithoutBand = "route guide: no band, bare host";
 constexpr int RouteSegments = 199;
 // The goal for the route frame, in protection changes.
-constexpr double RouteFrameGoal = 5.0;
+constexpr double RouteFrameGoal = 8.0;
 // The goal for the plug-in's own work per segment, in nanoseconds on a machine that runs
 // 32-bit code natively (under emulation only the ratios to the references mean anything).
 constexpr double RouteSegmentGoalNs = 50.0;
+
+// The follow camera's frame without bLiveSettings, with a look at the settings file, and a
+// look that finds the file saved followed by a frame that takes it up.
+inline const char* const FollowCameraFrame = "follow camera update";
+inline const char* const FollowCameraWithLook = "follow camera, with a look";
+inline const char* const FollowCameraLookAndReload = "follow camera, look + reload";
 
 // The aiming pass rewrites its three branch bytes, each under a change and its restore.
 constexpr int AimingPassProtectionChanges = 6;

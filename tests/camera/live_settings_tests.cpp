@@ -290,6 +290,29 @@ TEST_F(LiveFollowCamera, TheFrameOfAReloadKeepsTheHostsX87StateAndMakesNoProtect
                          "  fFOV: 70 -> 72.1235"}));
 }
 
+// Taking a file up costs the same whatever its length: the file is read in one piece and
+// parsed without an allocation for each line (here a few hundred comment lines).
+TEST_F(LiveFollowCamera, ATakenUpFileIsParsedWithoutAnAllocationPerLine) {
+    std::string commented;
+    for (int i = 0; i < 800; ++i) commented += "# tuned for the pad, see the guide\r\n";
+    int allocations[2] = {};
+    for (int lengthy = 0; lengthy < 2; ++lengthy) {
+        const auto row = BeginRow(lengthy ? "800 comment lines" : "no comment lines");
+        Start({TunedAt70});
+        Save((lengthy ? commented : std::string()) + TunedAt85);
+        Pass(1000);
+        Frame();
+        Pass(1000);
+        const int before = Seam().allocations;
+        Frame();
+        allocations[lengthy] = Seam().allocations - before;
+        EXPECT_EQ(cam.fov, 85.0f);
+        plugin.reset();
+    }
+    EXPECT_GT(allocations[0], 0);
+    EXPECT_EQ(allocations[1], allocations[0]);
+}
+
 // The vehicle camera's model list and the walk key are read in every frame: new values
 // apply at once.
 class LiveVehicleCamera : public LiveSettings<VehicleCameraTest> {};

@@ -1,5 +1,7 @@
 #include "tests/sim/windows_seam.h"
 
+#include "tests/sim/host_fake.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -130,7 +132,7 @@ void WINAPI SeamGetLocalTime(LPSYSTEMTIME time) { *time = seam.localTime; }
 DWORD WINAPI SeamGetTickCount() { return seam.tickCount; }
 
 BOOL WINAPI SeamGetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data) {
-    seam.fileAttributeQueries.push_back(path ? Utf8(path) : "");
+    if (Recording) seam.fileAttributeQueries.push_back(path ? Utf8(path) : "");
     if (!GetFileAttributesExW(path, level, data)) return FALSE;
     if (level == GetFileExInfoStandard) {
         FILETIME& written = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(data)->ftLastWriteTime;
