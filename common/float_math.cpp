@@ -1,5 +1,7 @@
 #include "common/float_math.h"
 
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -346,9 +348,8 @@ void SineAndCosineOfTwo(double first, double second, SineCosine* results) {
 
 namespace {
 
-// Two doubles computed side by side (SSE2's packed instructions), and two floats.
+// Two doubles computed side by side (SSE2's packed instructions), and their bits.
 typedef double Double2 __attribute__((vector_size(16)));
-typedef float Float2 __attribute__((vector_size(8)));
 typedef uint64_t Word2 __attribute__((vector_size(16)));
 
 inline Double2 Abs(Double2 v) {
@@ -356,9 +357,13 @@ inline Double2 Abs(Double2 v) {
     return Double2(Word2(v) & Word2{Magnitude, Magnitude});
 }
 
-// value with its sign flipped when sign is negative (a sign bit from a bit, not a branch).
+// value with its sign flipped when sign is negative (a sign bit from a bit, not a branch),
+// in SSE registers: through 64-bit integers the 32-bit code would store the double in two
+// halves and read it back whole, a stall.
 inline double FlipSignBy(double value, double sign) {
-    return std::bit_cast<double>(BitsOf(value) ^ (BitsOf(sign) & (uint64_t(1) << 63)));
+    constexpr uint64_t SignBit = uint64_t(1) << 63;
+    const Word2 flip = Word2(Double2{sign, 0.0}) & Word2{SignBit, 0};
+    return Double2(Word2(Double2{value, 0.0}) ^ flip)[0];
 }
 
 // The float of every value + e, |e| <= bound and 2^-51 |value| more (a unit of the last
@@ -367,17 +372,29 @@ inline double FlipSignBy(double value, double sign) {
 inline bool SettledFloat(double value, double bound, float& result) {
     bound += Abs(value) * 0x1p-51;
     const float low = float(value - bound), high = float(value + bound);
-    result = low;
+    // Rounding is monotonic: when both ends give one float, value gives it too (taken from
+    // value, the result does not wait for the bound).
+    result = float(value);
     return BitsOf(low) == BitsOf(high) && low == low;
 }
 
-// The same for (value + e) * scale, lane by lane, into result[0] and result[1].
-inline bool SettledFloats(Double2 value, Double2 bound, double scale, float result[2]) {
-    bound += Abs(value) * 0x1p-51;
-    const Float2 low = __builtin_convertvector((value - bound) * scale, Float2);
-    const Float2 high = __builtin_convertvector((value + bound) * scale, Float2);
-    std::memcpy(result, &low, sizeof low);
-    return BitsOf(low) == BitsOf(high) && low[0] == low[0] && low[1] == low[1];
+// The same for (value + e) * scale, lane by lane, for the four lanes of first and second,
+// into result[0] to result[3]. Compared in SSE registers, not as integers in memory.
+inline bool SettledFloats(Double2 first, Double2 firstBound, Double2 second, Double2 secondBound,
+                          double scale, float result[4]) {
+    firstBound += Abs(first) * 0x1p-51;
+    secondBound += Abs(second) * 0x1p-51;
+    const Double2 scales = {scale, scale};
+    const __m128 low = _mm_movelh_ps(_mm_cvtpd_ps((first - firstBound) * scales),
+                                     _mm_cvtpd_ps((second - secondBound) * scales));
+    const __m128 high = _mm_movelh_ps(_mm_cvtpd_ps((first + firstBound) * scales),
+                                      _mm_cvtpd_ps((second + secondBound) * scales));
+    // As for SettledFloat, the floats come from the values themselves.
+    _mm_storeu_ps(result,
+                  _mm_movelh_ps(_mm_cvtpd_ps(first * scales), _mm_cvtpd_ps(second * scales)));
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(low), _mm_castps_si128(high));
+    return (_mm_movemask_ps(_mm_castsi128_ps(same)) & _mm_movemask_ps(_mm_cmpord_ps(low, low))) ==
+           0xF;
 }
 
 // atan2(y, x) in plain doubles: within 2^-50 of the exact angle, relative to it. NaN where
@@ -428,7 +445,7 @@ inline QuickSineCosine QuickSineCosineOf(double a) {
             0x1p-49 * (Abs(c) + ad)};
 }
 
-float FloatArcTangent2Value(double y, double x) {
+__attribute__((always_inline)) inline float FloatArcTangent2Value(double y, double x) {
     const double quick = QuickArcTangent2(y, x);
     // A zero angle (y is 0, or the ratio too small for a double) is a zero of y's sign, and
     // so is ArcTangent2's float.
@@ -441,41 +458,96 @@ float FloatArcTangent2Value(double y, double x) {
 
 }  // namespace
 
-void StoreFloatArcTangent2(double y, double x, float* angle) {
+KELVORA_SSE_ARGUMENTS void StoreFloatArcTangent2(double y, double x, float* angle) {
     *angle = FloatArcTangent2Value(y, x);
 }
 
-void QuarterTurnNormals(float direction, double quarterTurn, float scale, float normals[4]) {
-    const double theta = direction;
-    // The two angles as doubles, and what rounding them left out (TwoSum, side by side).
+namespace {
+
+// The quarter turns' parts below pi/2: direction - quarterTurn, rounded to a double, is
+// theta - pi/2 + d[0] exactly, and direction + quarterTurn is theta + pi/2 - d[1], with d the
+// quarter turn's shortfall from pi/2 less and plus what rounding the two sums left out
+// (TwoSum, side by side); |d[0]|, |d[1]| < 2^-20, carried within 2^-72.
+__attribute__((always_inline)) inline Double2 QuarterTurnParts(double theta, double quarterTurn) {
     const Double2 thetas = {theta, theta}, turns = {-quarterTurn, quarterTurn};
     const Double2 angles = thetas + turns;
     const Double2 turnParts = angles - thetas;
     const Double2 lows = (thetas - (angles - turnParts)) + (turns - turnParts);
+    const double shortfall = (HalfPiHigh - quarterTurn) + HalfPiLow;  // first part exact
+    return shortfall + lows * Double2{-1.0, 1.0};
+}
+
+__attribute__((always_inline)) inline void QuarterTurnNormalsOf(float direction, double quarterTurn,
+                                                                float scale, float normals[4]) {
+    const double theta = direction;
     const double a = Abs(theta);
     if (a < (QuickLastStep + 0.5) / QuickSteps) {
-        // first = theta - pi/2 + d1 and second = theta + pi/2 - d2 exactly, with d1 and d2
-        // the quarter turn's shortfall from pi/2 less and plus what rounding the two sums
-        // left out: cos first = sin(theta + d1), sin first = -cos(theta + d1), cos second =
-        // -sin(theta - d2), sin second = cos(theta - d2). |d1|, |d2| < 2^-20, so sin d = d
-        // and cos d = 1 - d^2/2 to far below the bounds.
-        const double shortfall = (HalfPiHigh - quarterTurn) + HalfPiLow;  // first part exact
-        const Double2 d = shortfall + lows * Double2{-1.0, 1.0};
+        // cos first = sin(theta + d[0]), sin first = -cos(theta + d[0]), cos second =
+        // -sin(theta - d[1]), sin second = cos(theta - d[1]); sin d = d and cos d = 1 - d^2/2
+        // to far below the bounds.
+        const Double2 d = QuarterTurnParts(theta, quarterTurn);
         const Double2 m = 1.0 - 0.5 * d * d;
         QuickSineCosine q = QuickSineCosineOf(a);
         q.sine = FlipSignBy(q.sine, theta);
         const Double2 first = q.sine * Double2{m[0], d[0]} + q.cosine * Double2{d[0], -m[0]};
         const Double2 second = q.cosine * Double2{d[1], m[1]} + q.sine * Double2{-m[1], d[1]};
         // Cosines within the sine's bound, sines within the cosine's, and 2^-72 for the
-        // terms in d1 and d2 and their roundings.
+        // terms in d and their roundings.
         const Double2 bound = {q.sineBound + 0x1p-72, q.cosineBound + 0x1p-72};
-        const bool settled = SettledFloats(first, bound, scale, normals);
-        if (SettledFloats(second, bound, scale, normals + 2) && settled) return;
+        if (SettledFloats(first, bound, second, bound, scale, normals)) return;
     }
+    const Double2 angles = Double2{theta, theta} + Double2{-quarterTurn, quarterTurn};
     SineCosine exact[2];
     SineAndCosineOfTwo(angles[0], angles[1], exact);
     normals[0] = float(exact[0].cosine * scale);
     normals[1] = float(exact[0].sine * scale);
     normals[2] = float(exact[1].cosine * scale);
     normals[3] = float(exact[1].sine * scale);
+}
+
+// The band's normals of the direction of (dx, dy), differences of floats, without a sine or
+// cosine of the direction: dy / r and dx / r (r the segment's length) are the sine and
+// cosine of its exact angle alpha, worked out beside the arc tangent rather than after it,
+// and each normal's angle is alpha turned by a quarter turn and by e, a few units of 2^-20:
+// with theta = alpha + delta (the float direction less the quick angle), cos first =
+// sin(alpha + e[0]), sin first = -cos(alpha + e[0]), cos second = -sin(alpha + e[1]), sin
+// second = cos(alpha + e[1]) for e = {delta + d[0], delta - d[1]}. false where that does not
+// settle every float.
+//
+// Bounds: r^2, r and the two quotients round four times, so dy / r and dx / r lie within
+// 3.1 units of 2^-53 of sin alpha and cos alpha; the quick angle lies within 2^-50 |alpha| <=
+// 2^-48.3 of alpha, and so delta of theta - alpha (theta - quick is exact); |e| < 2^-19.8, so
+// sin e = e and cos e = 1 - e^2/2 within 2^-62. With the products' and sums' roundings each
+// value lies within 2^-47.9 of the exact one: 2^-46 allowed.
+__attribute__((always_inline)) inline bool BandNormalsBesideTheArcTangent(
+    double dy, double dx, double quarterTurn, float scale, float normals[4]) {
+    const double quick = QuickArcTangent2(dy, dx);
+    float direction;
+    if (quick == 0.0 || !SettledFloat(quick, Abs(quick) * 0x1p-49, direction)) return false;
+    const double lengthSquared = dx * dx + dy * dy;
+    // Far from overflow and underflow (differences of floats always are).
+    if (!(lengthSquared >= 0x1p-1000 && lengthSquared <= 0x1p1000)) return false;
+    const double length = __builtin_sqrt(lengthSquared);
+    const double sine = dy / length, cosine = dx / length;
+    const double theta = direction;
+    const Double2 e = (theta - quick) + QuarterTurnParts(theta, quarterTurn) * Double2{1.0, -1.0};
+    const Double2 m = 1.0 - 0.5 * e * e;
+    const Double2 sines = sine * m + cosine * e;      // sin(alpha + e)
+    const Double2 cosines = cosine * m - sine * e;    // cos(alpha + e)
+    const Double2 first = {sines[0], -cosines[0]}, second = {-sines[1], cosines[1]};
+    const Double2 bound = {0x1p-46, 0x1p-46};
+    return SettledFloats(first, bound, second, bound, scale, normals);
+}
+
+}  // namespace
+
+KELVORA_SSE_ARGUMENTS void QuarterTurnNormals(float direction, double quarterTurn, float scale,
+                                              float normals[4]) {
+    QuarterTurnNormalsOf(direction, quarterTurn, scale, normals);
+}
+
+KELVORA_SSE_ARGUMENTS void RouteBandNormals(double dy, double dx, double quarterTurn, float scale,
+                                            float normals[4]) {
+    if (BandNormalsBesideTheArcTangent(dy, dx, quarterTurn, scale, normals)) return;
+    QuarterTurnNormalsOf(FloatArcTangent2Value(dy, dx), quarterTurn, scale, normals);
 }

@@ -6,6 +6,16 @@
 // the constants come from tools/math/derive_float_math.py.
 #pragma once
 
+// The route band's per-segment routines take their float arguments in SSE registers on
+// 32-bit x86: through the stack, a double the caller stores as two 32-bit halves (a
+// constant, say) is read back whole only after the stores have drained, a stall of the
+// order of the routine's own work.
+#if defined(__i386__)
+#define KELVORA_SSE_ARGUMENTS __attribute__((sseregparm))
+#else
+#define KELVORA_SSE_ARGUMENTS
+#endif
+
 struct SineCosine {
     double sine, cosine;
 };
@@ -45,7 +55,7 @@ inline double Remainder(double x, double step) {
 // atan2(y, x) rounded to a float: the float ArcTangent2's double rounds to, for every input,
 // mostly reached in plain double arithmetic without ArcTangent2's last-bit work. Stored
 // through a pointer, as a float result too would come back on the x87 stack.
-void StoreFloatArcTangent2(double y, double x, float* angle);
+KELVORA_SSE_ARGUMENTS void StoreFloatArcTangent2(double y, double x, float* angle);
 
 inline float FloatArcTangent2(double y, double x) {
     float angle;
@@ -59,4 +69,11 @@ inline float FloatArcTangent2(double y, double x) {
 // cos(second) * scale, sin(second) * scale}. The floats that SineAndCosineOfTwo's doubles
 // give, for every input; mostly reached from one quick sine and cosine of the direction.
 // quarterTurn lies within 2^-20 of pi/2.
-void QuarterTurnNormals(float direction, double quarterTurn, float scale, float normals[4]);
+KELVORA_SSE_ARGUMENTS void QuarterTurnNormals(float direction, double quarterTurn, float scale,
+                                              float normals[4]);
+
+// QuarterTurnNormals(FloatArcTangent2(dy, dx), quarterTurn, scale, normals), the same floats
+// for every input: the route band's normals of a segment. For differences of floats mostly
+// reached without a sine or cosine of the direction, from dy and dx themselves.
+KELVORA_SSE_ARGUMENTS void RouteBandNormals(double dy, double dx, double quarterTurn, float scale,
+                                            float normals[4]);

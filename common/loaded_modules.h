@@ -9,8 +9,8 @@
 
 #include "common/startup_report.h"
 
-// Another loaded module with the plug-in's own file name in the game folder or its scripts\
-// folder, found into path; false for none.
+// Another loaded module with the plug-in's own file name in the game folder or in its
+// scripts folder, found into path; false for none.
 bool FindOtherCopy(HMODULE self, PathText& path);
 // True when module is another copy of self (the same file name, another module).
 bool IsOtherCopy(HMODULE self, HMODULE module);

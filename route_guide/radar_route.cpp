@@ -63,10 +63,9 @@ void DrawRouteSegment(Vector2 a, Vector2 b, float width, Rgba colour) {
     // The direction rounded to a float; the normals a quarter turn either side of it. Our
     // own trigonometry in SSE2: the C runtime's runs x87 code, whose results follow the
     // host's x87 control word.
-    const float direction =
-        FloatArcTangent2(double(b.y) - double(a.y), double(b.x) - double(a.x));
     float normals[4];
-    QuarterTurnNormals(direction, QuarterTurn, half, normals);
+    RouteBandNormals(double(b.y) - double(a.y), double(b.x) - double(a.x), QuarterTurn, half,
+                     normals);
     const Vector2 u1{normals[0], normals[1]};
     const Vector2 u2{normals[2], normals[3]};
     const float corners[8] = {a.x + u2.x, a.y + u2.y, b.x + u2.x, b.y + u2.y,

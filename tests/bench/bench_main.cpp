@@ -42,15 +42,28 @@ using EmptyHostRoutine = sim::PlainFake<EmptyRoutine, void()>;
 
 constexpr int WarmUpCalls = 100;
 
-// Nanoseconds per call of step.
+// Nanoseconds per call of step over count calls: the fastest of the rounds they are made in.
+// The code does the same work in every round; a slower round is one in which the machine
+// served something else (other processes, another virtual machine on the same host).
+constexpr int Rounds = 9;
+
 template <class Step>
 double NanosecondsPer(int count, Step step) {
-    LARGE_INTEGER frequency, start, end;
+    LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < count; ++i) step();
-    QueryPerformanceCounter(&end);
-    return double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / count;
+    double perCall[Rounds] = {};
+    int rounds = 0;
+    for (int done = 0; done < count; ++rounds) {
+        const int calls = rounds == Rounds - 1 ? count - done : std::max(1, count / Rounds);
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < calls; ++i) step();
+        QueryPerformanceCounter(&end);
+        perCall[rounds] =
+            double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / calls;
+        done += calls;
+    }
+    return *std::min_element(perCall, perCall + rounds);
 }
 
 bool RunsEmulated() {

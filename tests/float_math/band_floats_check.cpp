@@ -6,7 +6,8 @@
 //
 //   band_floats_check            a dense sample: every 997th float direction, every float
 //                                near the directions where a normal comes close to 0, and
-//                                generated segments
+//                                generated segments (their directions, and the normals the
+//                                band draws for them)
 //   band_floats_check --every    every float direction the band can produce (all floats from
 //                                -float(pi) to float(pi); minutes on two cores)
 //
@@ -78,9 +79,8 @@ struct Tally {
     }
 };
 
-void CheckNormals(float direction, float scale, Tally& tally) {
-    float normals[4];
-    QuarterTurnNormals(direction, QuarterTurn, scale, normals);
+// normals, the band's for direction and scale, against the reference.
+void CheckNormalsOf(float direction, float scale, const float (&normals)[4], Tally& tally) {
     const double angles[2] = {double(direction) - QuarterTurn, double(direction) + QuarterTurn};
     for (int i = 0; i < 2; ++i) {
         long double cosine, sine;
@@ -105,7 +105,16 @@ void CheckNormals(float direction, float scale, Tally& tally) {
     }
 }
 
-void CheckDirection(float ax, float ay, float bx, float by, Tally& tally) {
+void CheckNormals(float direction, float scale, Tally& tally) {
+    float normals[4];
+    QuarterTurnNormals(direction, QuarterTurn, scale, normals);
+    CheckNormalsOf(direction, scale, normals, tally);
+}
+
+// The direction of the segment, and the normals the band draws for it (RouteBandNormals,
+// which finds them beside the arc tangent) against the reference's for that direction.
+void CheckDirection(float ax, float ay, float bx, float by, float scale, Tally& tally,
+                    Tally& segmentNormals) {
     const double dy = double(by) - double(ay), dx = double(bx) - double(ax);
     const float got = FloatArcTangent2(dy, dx);
     float expected;
@@ -121,7 +130,11 @@ void CheckDirection(float ax, float ay, float bx, float by, Tally& tally) {
         std::snprintf(line, sizeof line, "segment (%a, %a) to (%a, %a): direction %a, the "
                       "reference rounds to %a", ax, ay, bx, by, got, expected);
         tally.Wrong(line);
+        return;
     }
+    float normals[4];
+    RouteBandNormals(dy, dx, QuarterTurn, scale, normals);
+    CheckNormalsOf(expected, scale, normals, segmentNormals);
 }
 
 // Directions from float(-pi) to float(pi) as indices: 0 is -float(pi), the float bits run
@@ -153,7 +166,7 @@ int main(int argc, char** argv) {
     const bool every = argc > 1 && std::strcmp(argv[1], "--every") == 0;
     // Half widths: the spec's 4-pixel band, 1400/300 pixels, a narrow and a reversed one.
     const float scales[] = {2.0f, float(1400.0 / 300.0) * 0.5f, 0.7f, -1.5f};
-    Tally normals, directions;
+    Tally normals, directions, segmentNormals;
 
     const uint64_t step = every ? 1 : 997;
     const int scaleCount = every ? 2 : 4;
@@ -208,10 +221,11 @@ int main(int argc, char** argv) {
                     break;
                 default:  // from the origin to any finite point below 2: every ratio
                     CheckDirection(0.0f, 0.0f, FloatOf(uint32_t(random()) & 0xBFFFFFFFu),
-                                   FloatOf(uint32_t(random()) & 0xBFFFFFFFu), directions);
+                                   FloatOf(uint32_t(random()) & 0xBFFFFFFFu), scales[k % 4],
+                                   directions, segmentNormals);
                     continue;
             }
-            CheckDirection(ax, ay, bx, by, directions);
+            CheckDirection(ax, ay, bx, by, scales[k % 4], directions, segmentNormals);
         }
     });
 
@@ -221,7 +235,11 @@ int main(int argc, char** argv) {
                 normals.undecided.load(), normals.wrong.load());
     std::printf("directions: %ld segments, %ld undecided, %ld wrong\n",
                 directions.checked.load(), directions.undecided.load(), directions.wrong.load());
-    if (normals.wrong || directions.wrong || normals.undecided || directions.undecided) {
+    std::printf("the segments' normals: %ld floats, %ld undecided, %ld wrong\n",
+                segmentNormals.checked.load(), segmentNormals.undecided.load(),
+                segmentNormals.wrong.load());
+    if (normals.wrong || directions.wrong || segmentNormals.wrong || normals.undecided ||
+        directions.undecided || segmentNormals.undecided) {
         std::printf("FAILED\n");
         return 1;
     }

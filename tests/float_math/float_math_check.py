@@ -131,6 +131,12 @@ def band_inputs():
              for p in a]
         directions.append((b[1] - a[1], b[0] - a[0]))
     directions += [(0.0, 1.0), (-0.0, 1.0), (0.0, -1.0), (1.0, 0.0), (0.0, 0.0), (1e-30, 3.0)]
+    # Beyond the differences of floats: squared lengths that overflow or underflow, and
+    # the infinities and NaN.
+    directions += [(1e200, 3e200), (-1e-200, 2e-200), (5e-324, 1.0), (1.0, 5e-324),
+                   (1e-160, -1e-160), (1.7976931348623157e308, 1.0), (math.inf, 1.0),
+                   (1.0, -math.inf), (math.nan, 1.0), (2.0 ** -500, 2.0 ** -500),
+                   (2.0 ** 500, -(2.0 ** 500))]
     normals = []
     shortfall = math.pi / 2 - 1.5707963
     centres = [0.0, shortfall, -shortfall, math.pi - shortfall, -math.pi + shortfall,

@@ -1,7 +1,7 @@
 // Reads "atan2 Y X", "sincos A" and "remainder X STEP" lines (arguments as the 16 hex
-// digits of a double's bits), and the route band's "direction Y X" (doubles) and
-// "normals DIRECTION SCALE" (the 8 hex digits of floats), and writes the results' bits in the
-// same form, one line each,
+// digits of a double's bits), and the route band's "direction Y X" (doubles; the float
+// direction and the normals drawn for the segment) and "normals DIRECTION SCALE" (the 8 hex
+// digits of floats), and writes the results' bits in the same form, one line each,
 // for float_math_check.py: from standard input to standard output, or from file IN to file
 // OUT when both are given (under Wine, whose background processes would hold a pipe open).
 #include <bit>
@@ -68,7 +68,19 @@ int main(int argc, char** argv) {
             std::fprintf(out, "%016" PRIx64 "\n", ToBits(Remainder(FromBits(a), FromBits(b))));
         } else if (std::strcmp(name, "direction") == 0 &&
                    std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
-            std::fprintf(out, "%08" PRIx32 "\n", ToBits(FloatArcTangent2(FromBits(a), FromBits(b))));
+            // With the normals the band draws for the segment (half width 2), which must be
+            // those of its float direction.
+            const float direction = FloatArcTangent2(FromBits(a), FromBits(b));
+            float drawn[4], ofDirection[4];
+            RouteBandNormals(FromBits(a), FromBits(b), 1.5707963, 2.0f, drawn);
+            QuarterTurnNormals(direction, 1.5707963, 2.0f, ofDirection);
+            if (std::memcmp(drawn, ofDirection, sizeof drawn) != 0) {
+                std::printf("float math probe: RouteBandNormals differs at line %ld\n", lines);
+                return 3;
+            }
+            std::fprintf(out, "%08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32
+                         "\n", ToBits(direction), ToBits(drawn[0]), ToBits(drawn[1]),
+                         ToBits(drawn[2]), ToBits(drawn[3]));
         } else if (std::strcmp(name, "normals") == 0 &&
                    std::fscanf(in, "%" SCNx64 " %" SCNx64, &a, &b) == 2) {
             float normals[4];
