@@ -222,7 +222,9 @@ __attribute__((noinline, cold)) Reduced ReduceHuge(double a) {
     return {quadrant, angle};
 }
 
-double ArcTangent2Value(double y, double x) {
+// Always inlined (into StoreArcTangent2, its one caller): a double result of a call comes
+// back on the x87 stack in the 32-bit convention.
+__attribute__((always_inline)) inline double ArcTangent2Value(double y, double x) {
     if (x != x || y != y) return x + y;
     const double ax = Abs(x), ay = Abs(y);
     const bool xNegative = __builtin_signbit(x);
@@ -261,7 +263,7 @@ inline Pair Less(double x, double n, double multiple) {
     return {x - p.high, p.low};
 }
 
-double RemainderValue(double x, double step) {
+__attribute__((always_inline)) inline double RemainderValue(double x, double step) {
     // Long division while x lies more than 2^30 steps from 0: each round takes the integer
     // part of x / (step * 2^k), k >= 1, so the parity of the final quotient is the last
     // round's, and leaves |x| below step * 2^k.
@@ -293,7 +295,10 @@ double RemainderValue(double x, double step) {
 
 void StoreRemainder(double x, double step, double* rest) { *rest = RemainderValue(x, step); }
 
-void StoreArcTangent2(double y, double x, double* angle) { *angle = ArcTangent2Value(y, x); }
+// Not inlined into the band's routines, which call it only where a quick angle is not settled.
+__attribute__((noinline)) void StoreArcTangent2(double y, double x, double* angle) {
+    *angle = ArcTangent2Value(y, x);
+}
 
 namespace {
 
@@ -453,7 +458,9 @@ __attribute__((always_inline)) inline float FloatArcTangent2Value(double y, doub
     // Twice 2^-50 relative for the quick angle.
     float angle;
     if (SettledFloat(quick, Abs(quick) * 0x1p-49, angle)) return angle;
-    return float(ArcTangent2Value(y, x));
+    double exact;
+    StoreArcTangent2(y, x, &exact);
+    return float(exact);
 }
 
 }  // namespace
