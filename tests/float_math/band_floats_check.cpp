@@ -164,7 +164,7 @@ void OnTwoThreads(Work work) {
 
 int main(int argc, char** argv) {
     const bool every = argc > 1 && std::strcmp(argv[1], "--every") == 0;
-    // Half widths: the spec's 4-pixel band, 1400/300 pixels, a narrow and a reversed one.
+    // Half widths: the band's 4-pixel width, 1400/300 pixels, a narrow and a reversed one.
     const float scales[] = {2.0f, float(1400.0 / 300.0) * 0.5f, 0.7f, -1.5f};
     Tally normals, directions, segmentNormals;
 
