@@ -383,12 +383,13 @@ inline bool SettledFloat(double value, double bound, float& result) {
     return BitsOf(low) == BitsOf(high) && low == low;
 }
 
-// The same for (value + e) * scale, lane by lane, for the four lanes of first and second,
-// into result[0] to result[3]. Compared in SSE registers, not as integers in memory.
-inline bool SettledFloats(Double2 first, Double2 firstBound, Double2 second, Double2 secondBound,
-                          double scale, float result[4]) {
-    firstBound += Abs(first) * 0x1p-51;
-    secondBound += Abs(second) * 0x1p-51;
+// The same for (value + e) * scale, lane by lane, for the four lanes of first and second
+// (each lane of both within its lane of bound), into result[0] to result[3]. Compared in SSE
+// registers, not as integers in memory.
+inline bool SettledFloats(Double2 first, Double2 second, Double2 bound, double scale,
+                          float result[4]) {
+    const Double2 firstBound = bound + Abs(first) * 0x1p-51;
+    const Double2 secondBound = bound + Abs(second) * 0x1p-51;
     const Double2 scales = {scale, scale};
     const __m128 low = _mm_movelh_ps(_mm_cvtpd_ps((first - firstBound) * scales),
                                      _mm_cvtpd_ps((second - secondBound) * scales));
@@ -501,7 +502,7 @@ __attribute__((always_inline)) inline void QuarterTurnNormalsOf(float direction,
         // Cosines within the sine's bound, sines within the cosine's, and 2^-72 for the
         // terms in d and their roundings.
         const Double2 bound = {q.sineBound + 0x1p-72, q.cosineBound + 0x1p-72};
-        if (SettledFloats(first, bound, second, bound, scale, normals)) return;
+        if (SettledFloats(first, second, bound, scale, normals)) return;
     }
     const Double2 angles = Double2{theta, theta} + Double2{-quarterTurn, quarterTurn};
     SineCosine exact[2];
@@ -543,7 +544,7 @@ __attribute__((always_inline)) inline bool BandNormalsBesideTheArcTangent(
     const Double2 cosines = cosine * m - sine * e;    // cos(alpha + e)
     const Double2 first = {sines[0], -cosines[0]}, second = {-sines[1], cosines[1]};
     const Double2 bound = {0x1p-46, 0x1p-46};
-    return SettledFloats(first, bound, second, bound, scale, normals);
+    return SettledFloats(first, second, bound, scale, normals);
 }
 
 }  // namespace
@@ -556,5 +557,7 @@ KELVORA_SSE_ARGUMENTS void QuarterTurnNormals(float direction, double quarterTur
 KELVORA_SSE_ARGUMENTS void RouteBandNormals(double dy, double dx, double quarterTurn, float scale,
                                             float normals[4]) {
     if (BandNormalsBesideTheArcTangent(dy, dx, quarterTurn, scale, normals)) return;
+    // Inlined rather than a call of the two public routines: the call cost the path above
+    // about 6 ns a segment natively.
     QuarterTurnNormalsOf(FloatArcTangent2Value(dy, dx), quarterTurn, scale, normals);
 }

@@ -79,9 +79,9 @@ struct WindowsSeam {
     // GetTickCount: the clock the tests set.
     DWORD tickCount = 0x00100000;
     // GetFileAttributesExW (the look at the settings file): recorded (while Recording), and
-    // passed through with
-    // fileTimeShift (in 100 ns steps) added to the last-write time, so that a test saving
-    // a file gives it a new time without waiting for the file system's clock.
+    // passed through with fileTimeShift (in 100 ns steps) added to the last-write time, so
+    // that a test saving a file gives it a new time without waiting for the file system's
+    // clock.
     std::vector<std::string> fileAttributeQueries;  // paths in UTF-8
     uint64_t fileTimeShift = 0;
 };
