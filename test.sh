@@ -3,8 +3,31 @@
 # the DLL files' shape) and the ones that run under Wine inside the simulated host.
 # On a machine that runs no 32-bit programs, Wine's 32-bit side runs under qemu-i386
 # (see tools/wine_env.sh); KELVORA_EMULATE_32BIT=1 takes that way on any machine.
+#
+#   ./test.sh              everything
+#   ./test.sh -R REGEX     the same build and Wine set-up, then only the ctest entries whose
+#                          names match REGEX (./test.sh -R '^camera_tests$')
 set -euo pipefail
 cd "$(dirname "$0")"
+
+only=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -R)
+            [ $# -ge 2 ] || { echo "./test.sh: -R needs a regular expression" >&2; exit 2; }
+            only=(-R "$2")
+            shift 2
+            ;;
+        -h | --help)
+            sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+            exit 0
+            ;;
+        *)
+            echo "./test.sh: unknown argument '$1' (./test.sh [-R REGEX])" >&2
+            exit 2
+            ;;
+    esac
+done
 source tools/ensure_packages.sh
 source tools/wine_env.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -43,4 +66,5 @@ cmake --build build/win -j "$jobs" 2>&1 | pass_progress "building build/win"
 start_wine "$root/build/win/wineprefix" "$root/build/win/wineboot.log"
 
 echo "Running the tests ..."
-ctest --test-dir build/win --output-on-failure -j 1 </dev/null 2>&1 | pass_progress "the tests"
+ctest --test-dir build/win --output-on-failure -j 1 "${only[@]}" </dev/null 2>&1 |
+    pass_progress "the tests"

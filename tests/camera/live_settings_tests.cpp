@@ -137,19 +137,27 @@ TEST_F(LiveFollowCamera, ASavedFileIsTakenUpOnceItHasStoppedChanging) {
 }
 
 // A file that cannot be used keeps every value in force, and is named once however many
-// looks find it so; once it can be used it is taken up.
+// looks find it so; saved again the same broken way, it is named again; once it can be used
+// it is taken up, and broken once more it is named once more.
 TEST_F(LiveFollowCamera, AFileThatCannotBeUsedKeepsTheSettingsAndIsReportedOnce) {
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string(TunedAt85)) utf16 += std::string{c, '\0'};
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> spoil;
+        std::function<void(const std::string& path)> spoilAgain;  // null: nothing to save
         std::function<void()> mend;  // then the file can be used
         const char* line;
     };
     HANDLE held = INVALID_HANDLE_VALUE;
+    auto saveAs = [](const std::string& text) {
+        return [text](const std::string& path) {
+            std::ofstream(path, std::ios::binary) << text;
+            Seam().fileTimeShift += 10'000'000;
+        };
+    };
     const Case cases[] = {
-        {"gone", [](const std::string& path) { DeleteFileA(path.c_str()); }, nullptr,
+        {"gone", [](const std::string& path) { DeleteFileA(path.c_str()); }, nullptr, nullptr,
          "iii_kelvora.ini is gone: the settings in force stay until it is back"},
         {"held by another program",
          [&](const std::string& path) {
@@ -158,57 +166,67 @@ TEST_F(LiveFollowCamera, AFileThatCannotBeUsedKeepsTheSettingsAndIsReportedOnce)
              held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
              ASSERT_NE(held, INVALID_HANDLE_VALUE);
          },
+         // The program that holds it saves it again.
+         [](const std::string&) { Seam().fileTimeShift += 10'000'000; },
          [&] {
              CloseHandle(held);
              held = INVALID_HANDLE_VALUE;
          },
          "iii_kelvora.ini cannot be read (another program holds it, Windows error 32): the "
          "settings in force stay; it is read again once it can be"},
-        {"saved as UTF-16",
-         [&](const std::string& path) {
-             std::ofstream(path, std::ios::binary) << utf16;
-             Seam().fileTimeShift += 10'000'000;
-         },
-         nullptr,
+        {"saved as UTF-16", saveAs(utf16), saveAs(utf16), nullptr,
          "iii_kelvora.ini was saved as UTF-16 (Notepad calls it \"Unicode\"), which the plug-in "
          "cannot read: the settings in force stay. Save it again with Encoding \"ANSI\""},
-        {"emptied",
-         [](const std::string& path) {
-             std::ofstream(path, std::ios::binary) << "";
-             Seam().fileTimeShift += 10'000'000;
-         },
-         nullptr,
+        {"emptied", saveAs(""), saveAs(""), nullptr,
          "iii_kelvora.ini holds no settings (it is empty, or holds only comments): the settings "
          "in force stay"},
     };
+    const std::string reported = "2026-12-13 10:20:24 ";
     for (const Case& c : cases) {
         const auto row = BeginRow(c.name);
         Start({TunedAt70});
-        c.spoil(plugin->directory() + "iii_kelvora.ini");
+        const std::string file = plugin->directory() + "iii_kelvora.ini";
+        auto looks = [&](int count) {
+            for (int look = 0; look < count; ++look) {
+                Pass(1000);
+                Frame();
+            }
+        };
+        c.spoil(file);
         for (int look = 0; look < 6; ++look) {
-            Pass(1000);
-            Frame();
+            looks(1);
             ExpectFieldOfViewAndTurn(70.0f, HeadingAt70, PitchAt70);
         }
-        EXPECT_EQ(NewReportLines(),
-                  std::vector<std::string>{std::string("2026-12-13 10:20:24 ") + c.line});
+        EXPECT_EQ(NewReportLines(), std::vector<std::string>{reported + c.line});
+        if (c.spoilAgain) {
+            c.spoilAgain(file);
+            looks(3);
+            ExpectFieldOfViewAndTurn(70.0f, HeadingAt70, PitchAt70);
+            EXPECT_EQ(NewReportLines(), std::vector<std::string>{reported + c.line})
+                << "saved again the same way";
+        }
         if (c.mend)
             c.mend();
         else
             Save(TunedAt85);
-        for (int look = 0; look < 2; ++look) {
-            Pass(1000);
-            Frame();
-        }
+        looks(2);
         ExpectFieldOfViewAndTurn(85.0f, HeadingAt85, PitchAt85);
         const std::vector<std::string> lines = NewReportLines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], "2026-12-13 10:20:24 iii_kelvora.ini was saved: settings taken up");
+
+        // Broken once more after a good file: named once more, and the values stay.
+        c.spoil(file);
+        looks(4);
+        EXPECT_EQ(cam.fov, 85.0f);
+        EXPECT_EQ(NewReportLines(), std::vector<std::string>{reported + c.line}) << "once more";
+        if (held != INVALID_HANDLE_VALUE) c.mend();
         plugin.reset();
     }
 }
 
 TEST_F(LiveFollowCamera, ASwitchThatDecidesWhatIsInstalledKeepsItsValueAndNeedsARestart) {
+    const std::vector<uint8_t> vehicleSite = ReadBytes(VehicleCameraSites[0], 5);
     Start({TunedAt70, "bTorsoFix=0", "bProcess_FollowVeh=0", "keyWalk=0x12"});
     const std::vector<uint8_t> torsoRoutine = ReadBytes(TorsoRoutine, 5);
     Save("bEnable=1\nbProcess_FollowPed=0\nbTorsoFix=1\nbProcess_FollowVeh=1\nkeyWalk=none\n"
@@ -234,10 +252,34 @@ TEST_F(LiveFollowCamera, ASwitchThatDecidesWhatIsInstalledKeepsItsValueAndNeedsA
     EXPECT_EQ(camera.crosshairX, 0.5f);
     // Nothing more is installed, and the walk key in force is still Alt.
     EXPECT_EQ(ReadBytes(TorsoRoutine, 5), torsoRoutine);
-    EXPECT_NE(At<uint8_t>(VehicleCameraSites[0]), 0xE8);
+    EXPECT_EQ(ReadBytes(VehicleCameraSites[0], 5), vehicleSite);
     Seam().keyStateQueries.clear();
     EnterHostSite(WalkAxisASites[0], HostPad0Address, {});
     EXPECT_EQ(Seam().keyStateQueries, std::vector<int>{0x12});
+}
+
+// A switch that needs a restart is held against the value in force: every save that gives
+// another value says so again, and a save that gives the value in force again says nothing.
+TEST_F(LiveFollowCamera, APendingRestartIsMeasuredAgainstTheValueInForce) {
+    Start({TunedAt70, "bTorsoFix=0"});
+    auto saved = [this](int fov, int torsoFix) {
+        Save("bEnable=1\nbProcess_FollowPed=1\nbProcess_FollowVeh=1\nbLiveSettings=1\n"
+             "fRightStickVerticalSensitivity=1\n"
+             "fRightStickHorizontalSensitivity=1\nfFOV=" + std::to_string(fov) +
+             "\nbTorsoFix=" + std::to_string(torsoFix) + "\n");
+        for (int look = 0; look < 2; ++look) {
+            Pass(1000);
+            Frame();
+        }
+        return NewReportLines();
+    };
+    const std::string takenUp = "2026-12-13 10:20:24 iii_kelvora.ini was saved: settings taken up";
+    const std::string pending = "  bTorsoFix: off -> on: needs a restart";
+    EXPECT_EQ(saved(70, 1), (std::vector<std::string>{takenUp, pending}));
+    EXPECT_EQ(saved(85, 1), (std::vector<std::string>{takenUp, pending, "  fFOV: 70 -> 85"}));
+    EXPECT_EQ(saved(85, 0), std::vector<std::string>{
+                                "2026-12-13 10:20:24 iii_kelvora.ini was saved: no setting changed"});
+    EXPECT_EQ(saved(70, 0), (std::vector<std::string>{takenUp, "  fFOV: 85 -> 70"}));
 }
 
 // Without bLiveSettings on, the file is never looked at again after start-up.

@@ -10,7 +10,10 @@ using namespace sim::kelvora;
 
 class SettingsFileEffectTest : public KelvoraTest {
 protected:
-    bool Patched(uint32_t site) { return At<uint8_t>(site) == 0xE8; }
+    // A CALL into the plug-in: another mod's CALL, or the host's own, is no patch of ours.
+    bool Patched(uint32_t site) {
+        return At<uint8_t>(site) == 0xE8 && plugin->Contains(Rel32Target(site));
+    }
 };
 
 TEST_F(SettingsFileEffectTest, EnableSwitchAsWrittenInTheFile) {

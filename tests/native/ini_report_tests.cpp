@@ -42,6 +42,15 @@ int CountWarnings(const std::string& output) {
     return count;
 }
 
+// The warnings printed, each without "warning: ".
+std::vector<std::string> Warnings(const std::string& output) {
+    std::vector<std::string> warnings;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("warning: ", 0) == 0) warnings.push_back(line.substr(9));
+    return warnings;
+}
+
 // Both right-stick sensitivities, appended to files that are about other lines (without
 // them the inspector also warns that the stick does nothing).
 const std::string StickLines =
@@ -65,8 +74,13 @@ bool PlainAscii(const std::string& text) {
 TEST(Inspector, WarnsAboutEachSurprisingLine) {
     struct Case {
         std::string text;
-        std::vector<std::string> expected;  // each must appear in the one warning
+        std::string expected;  // the one warning, whole (a line end after it is ignored)
         std::vector<std::string> absent = {};
+    };
+    // keyWalk holding a key's name: what the plug-in makes of it comes after this.
+    auto keyName = [](const std::string& name) {
+        return "line 1: keyWalk \"" + name + "\" is a key's name, but the plug-in reads a "
+               "hexadecimal key code after the first two characters, so it gives ";
     };
     const std::string commentFix =
         " is part of the value: put the comment on a line of its own, or after ; or #\n";
@@ -77,14 +91,19 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         // Case is not the cause: no remark about it.
         {"bEnabel=1\n", {"line 1: \"bEnabel\" is not a key the plug-in reads; did you mean "
                          "\"bEnable\"?\n"}},
-        {"fFov = 70\n", {"did you mean \"fFOV\"?"}},
-        {"colour=red\n", {"\"colour\" is not a key the plug-in reads\n"}},
+        {"fFov = 70\n", {"line 1: \"fFov\" is not a key the plug-in reads (keys are case-sensitive); "
+                          "did you mean \"fFOV\"?"}},
+        {"colour=red\n", {"line 1: \"colour\" is not a key the plug-in reads\n"}},
+        // A guess up to three edits away; four are too many to guess from.
+        {"bIVOnFootCam = 1\n", {"line 1: \"bIVOnFootCam\" is not a key the plug-in reads; did you "
+                                "mean \"bIVOnFootCamera\"?\n"}},
+        {"bIVOnFootCa = 1\n", {"line 1: \"bIVOnFootCa\" is not a key the plug-in reads\n"}},
         {"bEnable=1\nbEnable=0\n", {"line 2: \"bEnable\" is given again; line 1 wins (value \"1\")"}},
         // On/off values that read as on: why, and the fix.
         {"bEnable=No\n", {("line 1: bEnable = No reads as on: " + onlyFive)}},
         {"bEnable=off\n", {("line 1: bEnable = off reads as on: " + onlyFive)}},
-        {"bEnable=False\n", {("bEnable = False reads as on: " + onlyFive)}},
-        {"bEnable=0.0\n", {("bEnable = 0.0 reads as on: " + onlyFive)}},
+        {"bEnable=False\n", {("line 1: bEnable = False reads as on: " + onlyFive)}},
+        {"bEnable=0.0\n", {("line 1: bEnable = 0.0 reads as on: " + onlyFive)}},
         {"bEnable = 0x0\r\n", {("line 1: bEnable = 0x0 reads as on: " + onlyFive)}},
         {"bStartupReport = off\n", {("line 1: bStartupReport = off reads as on: " + onlyFive)}},
         {"bEnable=\n", {"line 1: bEnable has no value and reads as off\n"}},
@@ -96,8 +115,8 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
          {("line 1: bNoAutoFoc = 0 (default) reads as on: the text after 0" + commentFix)}},
         {"bForceAutoAim = 0 -- no\r\n",
          {("line 1: bForceAutoAim = 0 -- no reads as on: the text after 0" + commentFix)}},
-        {"bDynamicFOV = 0 (off)\n", {"line 1: bDynamicFOV = 0 (off) reads as on: the text after 0 "
-                                     "is part of the value"}},
+        {"bDynamicFOV = 0 (off)\n",
+         {("line 1: bDynamicFOV = 0 (off) reads as on: the text after 0" + commentFix)}},
         {"bTorsoFix = 1 // fixes the torso\r\n",
          {("line 1: bTorsoFix = 1 // fixes the torso reads as on, as meant, but 0 written the "
            "same way would read as on too: the text after 1" + commentFix)}},
@@ -132,14 +151,16 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"fFOV = 75\xC2\xB0\r\n",
          {"line 1: fFOV = \"75?\": the plug-in reads only the number at its start, 75, and ignores "
           "\"?\": the degree sign after 75 (remove it)\n"}},
-        {"fFOV = 75\xB0\r\n", {"ignores \"?\": the degree sign after 75 (remove it)\n"}},
+        {"fFOV = 75\xB0\r\n",
+         {"line 1: fFOV = \"75?\": the plug-in reads only the number at its start, 75, and ignores "
+          "\"?\": the degree sign after 75 (remove it)\n"}},
         {"bEnable\xC2\xA0= 1\r\n",
          {"line 1: the key \"bEnable?\" holds a non-breaking space after bEnable (write an "
           "ordinary space instead), so it is not bEnable: the plug-in ignores the line\n"},
          {"case-sensitive"}},
         {"bEnable\xA0=\xA0" "1\r\n",
          {"line 1: the key \"bEnable?\" holds a non-breaking space after bEnable (write an "
-          "ordinary space instead), so it is not bEnable"},
+          "ordinary space instead), so it is not bEnable: the plug-in ignores the line\n"},
          {"case-sensitive"}},
         {"bNoAutoFoc =\xC2\xA0" "0\r\n",
          {"line 1: bNoAutoFoc = ?0 reads as on: it holds a non-breaking space before 0 (write an "
@@ -154,7 +175,8 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
           "them)\n"}},
         {"\xEF\xBB\xBF" "bEnable=1\n",
          {"line 1: the file starts with a byte-order mark (it was saved as \"UTF-8 with BOM\"), "
-          "which becomes part of the first key, bEnable, so the plug-in never reads it"}},
+          "which becomes part of the first key, bEnable, so the plug-in never reads it; save the "
+          "file as \"ANSI\" or \"UTF-8\" without BOM\n"}},
         // Numbers out of range: too large or too small, and the value the plug-in uses.
         {"fFOV = 1e308\n", {"line 1: fFOV = \"1e308\" is too large a number (the plug-in reads "
                             "numbers up to about 3.4e38); the plug-in uses the game's 70 "
@@ -170,30 +192,36 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"ModelID3 = \"97\"\n", {"line 1: ModelID3 = \"97\" is not a whole number: the quotes are "
                                  "part of the value (remove them); the plug-in uses 1\n"}},
         // keyWalk: names of keys, codes beyond a key's.
-        {"keyWalk = 12\n", {"keyWalk \"12\" is too short", "no walk key will be installed"}},
-        {"keyWalk = 0xZZ\n", {"no hexadecimal key code", "no walk key will be installed"}},
+        {"keyWalk = 12\n", {"line 1: keyWalk \"12\" is too short: the plug-in skips the first two "
+                             "characters, so write the code as 0x12; no walk key will be "
+                             "installed\n"}},
+        {"keyWalk = 0xZZ\n", {"line 1: keyWalk \"0xZZ\" has no hexadecimal key code after its "
+                               "first two characters; no walk key will be installed\n"}},
         {"keyWalk = SHIFT\r\n",
          {"line 1: keyWalk \"SHIFT\" is a key's name, but the plug-in reads a hexadecimal key code "
           "after the first two characters, so it gives no walk key: for Shift write 0x10\n"}},
-        {"keyWalk = CTRL\r\n", {"so it gives no walk key: for Ctrl write 0x11\n"}},
-        {"keyWalk = ALT\r\n", {"so it gives no walk key: for Alt write 0x12\n"}},
-        {"keyWalk = VK_SHIFT\r\n",
-         {"keyWalk \"VK_SHIFT\" is a key's name", "for Shift write 0x10\n"}},
-        {"keyWalk = C\r\n", {"keyWalk \"C\" is a key's name", "for the C key write 0x43\n"}},
-        {"keyWalk = F5\r\n", {"keyWalk \"F5\" is a key's name", "for F5 write 0x74\n"}},
-        {"keyWalk = Left Shift\r\n", {"so it gives code 0xF, which no key has: for Left Shift "
-                                      "write 0xA0\n"}},
+        {"keyWalk = CTRL\r\n", {keyName("CTRL") + "no walk key: for Ctrl write 0x11\n"}},
+        {"keyWalk = ALT\r\n", {keyName("ALT") + "no walk key: for Alt write 0x12\n"}},
+        {"keyWalk = VK_SHIFT\r\n", {keyName("VK_SHIFT") + "no walk key: for Shift write 0x10\n"}},
+        {"keyWalk = C\r\n", {keyName("C") + "no walk key: for the C key write 0x43\n"}},
+        {"keyWalk = F5\r\n", {keyName("F5") + "no walk key: for F5 write 0x74\n"}},
+        {"keyWalk = Left Shift\r\n",
+         {keyName("Left Shift") + "code 0xF, which no key has: for Left Shift write 0xA0\n"}},
         // A name that decodes to another key: END skips "EN" and reads D.
-        {"keyWalk = END\r\n", {"so it gives code 0xD (Enter): for End write 0x23\n"}},
+        {"keyWalk = END\r\n", {keyName("END") + "code 0xD (Enter): for End write 0x23\n"}},
         {"keyWalk = 0x1FF\n",
          {"line 1: keyWalk \"0x1FF\" decodes to 0x1FF, above 0xFF, the highest key code: the "
           "plug-in installs its walk key, as the code is not 0, but Windows never reports such a "
           "key as held, so the walk key never slows the player. Write a key's code from 0x01 to "
           "0xFE, such as 0x12 for Alt\n"}},
         {"keyWalk = 0x12345678\n",
-         {"keyWalk \"0x12345678\" decodes to 0x12345678, above 0xFF", "never slows the player "
-          "(under Wine only its last two digits count: 0x78, F9). Write a key's code"}},
-        {"[Settings]\nbEnable=1\n", {"line 1: \"[Settings]\": there are no sections"}},
+         {"line 1: keyWalk \"0x12345678\" decodes to 0x12345678, above 0xFF, the highest key code: "
+          "the plug-in installs its walk key, as the code is not 0, but Windows never reports "
+          "such a key as held, so the walk key never slows the player (under Wine only its last "
+          "two digits count: 0x78, F9). Write a key's code from 0x01 to 0xFE, such as 0x12 for "
+          "Alt\n"}},
+        {"[Settings]\nbEnable=1\n",
+         {"line 1: \"[Settings]\": there are no sections; the line is ignored\n"}},
         // Numbers of which only the start is read.
         {"fFOV = 72,5\n", {"line 1: fFOV = \"72,5\": the plug-in reads only the number at its "
                            "start, 72, and ignores \",5\"; write a decimal point: 72.5\n"}},
@@ -207,14 +235,18 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
                              "plug-in skips the first two characters and reads the rest as "
                              "hexadecimal: 0x2 (right mouse button); for the key with the "
                              "decimal code 112 (F1), write 0x70\n"}},
-        {"keyWalk = 18\n", {"keyWalk \"18\" is too short", "for the key with the decimal code "
-                                                           "18 (Alt), write 0x12\n"}},
-        {"keyWalk = 0x0\n", {"line 1: keyWalk \"0x0\" reads as code 0: no walk key"}},
+        {"keyWalk = 18\n", {"line 1: keyWalk \"18\" is too short: the plug-in skips the first two "
+                             "characters, so write the code as 0x12; no walk key will be "
+                             "installed; for the key with the decimal code 18 (Alt), write "
+                             "0x12\n"}},
+        {"keyWalk = 0x0\n", {"line 1: keyWalk \"0x0\" reads as code 0: no walk key (leave keyWalk "
+                              "empty for none, or give a key's code such as 0x12 for Alt)\n"}},
         // CR and NUL bytes inside a line.
         {"bEnable\r=1\n", {"line 1: the key \"bEnable?\" holds a CR (carriage return), so "
-                           "it is not bEnable: the plug-in ignores the line"}},
+                           "it is not bEnable: the plug-in ignores the line\n"}},
         {std::string("bEnable\0=1\n", 11),
-         {"line 1: the key \"bEnable?\" holds a NUL byte (a zero byte), so it is not bEnable"}},
+         {"line 1: the key \"bEnable?\" holds a NUL byte (a zero byte), so it is not bEnable: the "
+          "plug-in ignores the line\n"}},
         {"fFOV = 7\r0\n", {"line 1: the value of fFOV holds a CR (carriage return) "
                            "(\"7?0\"); the plug-in uses 7\n"}},
         {std::string("bTorsoFix = 0\0\n", 15),
@@ -222,15 +254,14 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
           "plug-in uses on\n"}},
         {std::string("bTorsoFix = 1 # \0\n", 18),
          {"line 1: a NUL byte (a zero byte) stands in this line, which a text file does not "
-          "have"}},
+          "have: save the file as plain text\n"}},
     };
     for (const Case& c : cases) {
         const Inspection inspection = Inspect(c.text + StickLines);
         EXPECT_EQ(inspection.status, InspectWarnings) << c.text;
-        EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
-        for (const std::string& expected : c.expected)
-            EXPECT_NE(inspection.output.find(expected), std::string::npos)
-                << "missing \"" << expected << "\" in:\n" << inspection.output;
+        std::string expected = c.expected;
+        if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+        EXPECT_EQ(Warnings(inspection.output), std::vector<std::string>{expected}) << c.text;
         for (const std::string& absent : c.absent)
             EXPECT_EQ(inspection.output.find(absent), std::string::npos)
                 << "\"" << absent << "\" in:\n" << inspection.output;
@@ -262,7 +293,7 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
         {"fFOV = 0\n" + StickLines,
          "line 1: fFOV = \"0\" is not above 0 degrees; the plug-in uses the game's 70 degrees"},
         {"fFOV = -10\nbDynamicFOV = 1\n" + StickLines,
-         "line 1: fFOV = \"-10\" is not above 0 degrees; the plug-in uses the game's 70"},
+         "line 1: fFOV = \"-10\" is not above 0 degrees; the plug-in uses the game's 70 degrees"},
         {"fFOV = 180\n" + StickLines,
          "line 1: fFOV = \"180\" is not below 180 degrees and bDynamicFOV is off; the plug-in "
          "uses the game's 70 degrees"},
@@ -290,26 +321,35 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
          "at its start, 1, and ignores \",5\"; write a decimal point: 1.5\n"},
         {"fRightStickVerticalSensitivity = -1\n" + horizontal,
          "line 1: fRightStickVerticalSensitivity = \"-1\" is negative: the right stick turns "
-         "the camera the other way (inverted)"},
+         "the camera the other way (inverted); keep it if that is what you want"},
         // Full stick reads 128: while aiming 128 x 63 / 1280 = 6.3 radians a frame (361
         // degrees), following 128 x 0.5 x (70 x 0.0125) x 63 / 1280 = 2.75625 (158 degrees).
         {vertical + "fRightStickHorizontalSensitivity = 63\n",
          "line 2: fRightStickHorizontalSensitivity = \"63\" turns the camera by more than a "
          "full turn in one frame at full stick: 361 degrees while aiming, 158 degrees in the "
-         "follow and vehicle cameras (at a field of view of 70 degrees)"},
+         "follow and vehicle cameras (at a field of view of 70 degrees); useful values lie "
+         "between about 0.3 and 3"},
         // At a field of view of 170 the follow and vehicle cameras turn furthest: 128 x 0.5 x
         // (170 x 0.0125) x 60 / 1280 = 6.375 radians (365 degrees), aiming 6.0 (344).
         {"fFOV = 170\n" + vertical + "fRightStickHorizontalSensitivity = 60\n",
          "line 3: fRightStickHorizontalSensitivity = \"60\" turns the camera by more than a "
          "full turn in one frame at full stick: 344 degrees while aiming, 365 degrees in the "
-         "follow and vehicle cameras (at a field of view of 170 degrees)"},
+         "follow and vehicle cameras (at a field of view of 170 degrees); useful values lie "
+         "between about 0.3 and 3"},
+        // With bDynamicFOV on those cameras widen the field of view to at most 100, whatever
+        // fFOV gives: 128 x 0.5 x (100 x 0.0125) x 63 / 1280 = 3.9375 radians (226 degrees).
+        {"fFOV = 170\nbDynamicFOV = 1\n" + vertical + "fRightStickHorizontalSensitivity = 63\n",
+         "line 4: fRightStickHorizontalSensitivity = \"63\" turns the camera by more than a "
+         "full turn in one frame at full stick: 361 degrees while aiming, 226 degrees in the "
+         "follow and vehicle cameras (at a field of view of 100 degrees); useful values lie "
+         "between about 0.3 and 3"},
     };
     for (const Case& c : cases) {
         const Inspection inspection = Inspect(c.text);
         EXPECT_EQ(inspection.status, InspectWarnings) << c.text;
-        EXPECT_EQ(CountWarnings(inspection.output), 1) << inspection.output;
-        EXPECT_NE(inspection.output.find(c.expected), std::string::npos)
-            << "missing \"" << c.expected << "\" in:\n" << inspection.output;
+        std::string expected = c.expected;
+        if (expected.back() == '\n') expected.pop_back();
+        EXPECT_EQ(Warnings(inspection.output), std::vector<std::string>{expected}) << c.text;
     }
 
     // A missing sensitivity matters only for a pad's right stick: a note, no warning; both
@@ -345,6 +385,11 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
     // deliberate 0 (mouse only), are no reason to warn; the 0 is noted on its row.
     const Inspection justShort = Inspect(vertical + "fRightStickHorizontalSensitivity = 62.8\n");
     EXPECT_EQ(justShort.status, InspectClean) << justShort.output;
+    // At fFOV 170 a sensitivity of 60 turns the follow camera 365 degrees, but not with
+    // bDynamicFOV on, which holds it to 100 degrees (215 degrees a frame).
+    const Inspection dynamicWide = Inspect("fFOV = 170\nbDynamicFOV = 1\n" + vertical +
+                                           "fRightStickHorizontalSensitivity = 60\n");
+    EXPECT_EQ(dynamicWide.status, InspectClean) << dynamicWide.output;
     // Inverted, the stick turns as far.
     const Inspection inverted = Inspect(vertical + "fRightStickHorizontalSensitivity = -63\n");
     EXPECT_EQ(CountWarnings(inverted.output), 2) << inverted.output;
@@ -448,18 +493,40 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
         EXPECT_EQ(RunInspector(2, arguments, out, err), InspectUnreadable) << c.path;
         EXPECT_EQ(err.str(), c.said);
     }
-    std::filesystem::remove_all(folder);
+    // Without a file, in a folder that holds none: nothing to inspect. (The folder is this
+    // test's own, not the test program's, which may hold anything.)
+    {
+        std::filesystem::remove_all(folder / "scripts");
+        InspectorSystem system = ThisSystem();
+        system.programFolder = folder.string() + "/";
+        std::ostringstream out, err;
+        const char* none[] = {"kelvora-ini"};
+        EXPECT_EQ(RunInspector(1, none, out, err, system), InspectUnreadable);
+        EXPECT_NE(err.str().find("no file given, and there is no iii_kelvora.ini beside"),
+                  std::string::npos)
+            << err.str();
+    }
 
-    std::ostringstream out, err;
-    const char* none[] = {"kelvora-ini"};
-    EXPECT_EQ(RunInspector(1, none, out, err), InspectUnreadable);
+    // Two files: the usage, and nothing inspected.
+    {
+        std::ostringstream out, err;
+        const char* two[] = {"kelvora-ini", "a.ini", "b.ini"};
+        EXPECT_EQ(RunInspector(3, two, out, err), InspectUnreadable);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str().rfind("usage: kelvora-ini [--help] [FILE]\n", 0), 0u) << err.str();
+    }
 
-    const std::string file = (std::filesystem::temp_directory_path() / "kelvora_inspect.ini").string();
+    const std::filesystem::path file = folder / "iii_kelvora.ini";
     std::ofstream(file) << "bEnable=No\n";
-    const char* messy[] = {"kelvora-ini", file.c_str()};
-    std::ostringstream report;
+    const std::string path = file.string();
+    const char* messy[] = {"kelvora-ini", path.c_str()};
+    std::ostringstream report, err;
     EXPECT_EQ(RunInspector(2, messy, report, err), InspectWarnings);
-    EXPECT_NE(report.str().find("reads as on"), std::string::npos);
+    EXPECT_NE(report.str().find("\nwarning: line 1: bEnable = No reads as on: only 0, false, "
+                                "FALSE, no and NO read as off: write 0\n"),
+              std::string::npos)
+        << report.str();
+    std::filesystem::remove_all(folder);
 }
 
 // The plug-in reads the first MiB; the inspector names the line from which on the rest is
@@ -530,15 +597,17 @@ std::string Utf16(const std::string& ascii, bool bigEndian = false, bool mark = 
     return bytes;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::vector<std::string> Warnings(const std::string& output) {
-    std::vector<std::string> warnings;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("warning: ", 0) == 0) warnings.push_back(line.substr(9));
-    return warnings;
+// UTF-16 little-endian without a byte-order mark.
+std::string Utf16Bytes(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
 }
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The first line says whether the plug-in will be active, and if not, the likeliest reason.
 TEST(Inspector, TheVerdictComesFirst) {
@@ -577,6 +646,12 @@ TEST(Inspector, TheVerdictComesFirst) {
          "read)"},
         {"", "inactive: bEnable is not on (the file holds no settings)"},
         {"# only a comment\n", "inactive: bEnable is not on (the file holds no settings)"},
+        // Given twice, the first line wins, and the verdict quotes it.
+        {"fFOV = 70\nbEnable = 1\nbEnable = 0\n",
+         "active: bEnable is on (line 2), so the camera plug-in installs its parts in game "
+         "version 1.0"},
+        {"fFOV = 70\nbEnable = 0\nbEnable = 1\n",
+         "inactive: bEnable is not on (line 2 reads `bEnable = 0`)"},
     };
     for (const Case& c : cases) EXPECT_EQ(FirstLine(Inspect(c.text).output), c.verdict) << c.text;
 }
@@ -598,6 +673,13 @@ TEST(Inspector, WarnsAboutTheFileAsAWhole) {
         {"UTF-16 little-endian", Utf16(unicodeIni), {utf16}},
         {"UTF-16 big-endian", Utf16(unicodeIni, true), {utf16}},
         {"UTF-16 without a mark", Utf16(unicodeIni, false, false), {utf16}},
+        // A player's own comments in Russian: the letters' high bytes are not zero.
+        {"UTF-16 without a mark, Cyrillic comments",
+         Utf16Bytes(u"; \u0412\u043a\u043b\u044e\u0447\u0438\u0442\u044c \u043f\u043b\u0430\u0433\u0438\u043d\r\n"
+                    u"bEnable = 1\r\n"
+                    u"; \u041f\u043e\u043b\u0435 \u0437\u0440\u0435\u043d\u0438\u044f\r\n"
+                    u"fFOV = 70\r\n"),
+         {utf16}},
         {"CR-only line ends", "bEnable = 1\rfFOV = 70\r" + StickLines.substr(0, 34) + "\r",
          {"line 1: the lines of this file end in a CR only (old Mac line ends), so the plug-in "
           "reads the whole file as one line: only the first key counts, with all the rest as "
@@ -731,6 +813,14 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
           "reads only the iii_kelvora.ini beside itself, and there is none, so in the game every "
           "feature is off. Move scripts/iii_kelvora.ini into the game folder, beside "
           "iii_kelvora.asi"}},
+        // The plug-in in neither folder: the ini in scripts\ is shown, the other named.
+        {"both ini files, the plug-in in neither", {"iii_kelvora.ini", "scripts/iii_kelvora.ini"},
+         {"inspecting scripts/iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
+          "iii_kelvora.asi in that folder, and the plug-in reads only the iii_kelvora.ini beside "
+          "itself",
+          "also found: iii_kelvora.ini; there is no iii_kelvora.asi in that folder, and the "
+          "plug-in reads only the iii_kelvora.ini beside itself"},
+         active, {}},
         {"two copies of the plug-in",
          {"iii_kelvora.asi", "scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
          {scriptsIni},

@@ -157,10 +157,41 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
 }
 
 TEST_F(CameraReportTest, PathsOutsideTheGameFolderAreShownInFull) {
-    LoadPlugin(FullIni);  // in the temporary folder
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    // Every printable ASCII character a folder name may hold stays as it is, the tilde of
+    // Windows' short names (PROGRA~1) among them.
+    const std::string shortName = std::string(temp) + "mods~1 (old) [x86] 100%\\";
+    for (const std::string& parent : {std::string(), shortName}) {
+        const auto row = BeginRow(parent.empty() ? "the temporary folder" : parent);
+        if (!parent.empty()) ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr)) << parent;
+        plugin = LoadCameraPlugin(FullIni, {parent, {}});
+        const std::vector<std::string> lines = Report();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(", " + plugin->path() + ", in simhost.exe"), std::string::npos)
+            << lines[0];
+        plugin.reset();
+        if (!parent.empty()) RemoveDirectoryA(parent.c_str());
+    }
+}
+
+// A mod whose file name begins with the plug-in's own is another mod, not another copy.
+TEST_F(CameraReportTest, AModNamedLikeThePluginIsNoOtherCopy) {
+    OtherMod namedLikeUs("iii_kelvora_hud.asi");  // in the game folder
+    namedLikeUs.TakeSite(OnFootCameraSite);
+    plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find(plugin->path()), std::string::npos) << lines[0];
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_EQ(lines[1].rfind("game build: ", 0), 0u) << lines[1];
+    for (const std::string& line : lines) EXPECT_EQ(line.find("copy"), std::string::npos) << line;
+    bool found = false;
+    for (const SiteLine& site : SiteLines(lines)) {
+        if (site.address != OnFootCameraSite) continue;
+        found = true;
+        EXPECT_EQ(site.rest, "  held by iii_kelvora_hud.asi before: its hook is replaced");
+    }
+    EXPECT_TRUE(found);
+    plugin.reset();
 }
 
 TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNothing) {
@@ -229,18 +260,37 @@ struct OtherModHold {
     uint32_t site;
     uint8_t opcode;
     uint32_t length;
+    bool trampoline = false;  // a CALL into memory the mod allocated, which no module holds
 };
 const OtherModHold OtherModHolds[] = {
     {"CALL", OnFootCameraSite, OtherMod::Call, 5},
     {"JMP", OnFootCameraSite, OtherMod::Jump, 5},
     {"CALL and two NOPs on a seven-byte site", CameraNopSites[1], OtherMod::Call, 7},
+    {"CALL into a trampoline", OnFootCameraSite, OtherMod::Call, 5, true},
 };
+
+// Takes the site as the hold says; returns who holds it as the report names it.
+std::string TakeSite(const OtherMod& otherMod, const OtherModHold& hold) {
+    if (!hold.trampoline) {
+        otherMod.TakeSite(hold.site, hold.opcode, hold.length);
+        return "othermod.asi";
+    }
+    // Hooking libraries leave such code in a page of their own, outside every module.
+    static void* const trampoline =
+        VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_EXECUTE_READWRITE);
+    const uint32_t target = Addr(trampoline) + 0x40;
+    const std::vector<uint8_t> call = Rel32Bytes(hold.opcode, hold.site, target);
+    std::memcpy(Ptr<uint8_t>(hold.site), call.data(), call.size());
+    char name[64];
+    std::snprintf(name, sizeof name, "code outside any module (0x%08X)", unsigned(target));
+    return name;
+}
 
 TEST_F(CameraReportTest, ASiteHeldByAnotherModBeforeLoadNamesThatMod) {
     for (const OtherModHold& hold : OtherModHolds) {
         const auto row = BeginRow(hold.name);
         OtherMod otherMod;
-        otherMod.TakeSite(hold.site, hold.opcode, hold.length);
+        const std::string holder = TakeSite(otherMod, hold);
         // A site holding the game's own CALL is no other mod's.
         PokeBytes(CameraStepSite, {0xE8, 0x4B, 0xAD, 0xFF, 0xFF});  // CALL 0x468250
         plugin = LoadCameraPlugin(FullIni);
@@ -249,7 +299,7 @@ TEST_F(CameraReportTest, ASiteHeldByAnotherModBeforeLoadNamesThatMod) {
             if (site.address == hold.site) {
                 found = true;
                 EXPECT_EQ(site.before[0], hold.opcode);
-                EXPECT_EQ(site.rest, "  held by othermod.asi before: its hook is replaced")
+                EXPECT_EQ(site.rest, "  held by " + holder + " before: its hook is replaced")
                     << site.line;
             } else {
                 EXPECT_EQ(site.rest, "") << site.line;
@@ -266,7 +316,7 @@ TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
         plugin = LoadCameraPlugin(FullIni);
         const size_t linesAtStart = Report().size();
         OtherMod otherMod;
-        otherMod.TakeSite(hold.site, hold.opcode, hold.length);
+        const std::string holder = TakeSite(otherMod, hold);
         const std::vector<uint8_t> taken = ReadBytes(hold.site, hold.length);
 
         HostFrame();
@@ -278,11 +328,11 @@ TEST_F(CameraReportTest, ASiteTakenOverAfterStartUpIsNamedOnceAtTheFirstFrame) {
             std::snprintf(hex, sizeof hex, "%s%02X", bytes.empty() ? "" : " ", byte);
             bytes += hex;
         }
-        char expected[160];
+        char expected[200];
         std::snprintf(expected, sizeof expected,
                       "first frame: 0x%06X was taken over after start-up: it now holds %s, held "
-                      "by othermod.asi",
-                      unsigned(hold.site), bytes.c_str());
+                      "by %s",
+                      unsigned(hold.site), bytes.c_str(), holder.c_str());
         EXPECT_EQ(lines[linesAtStart], expected);
         EXPECT_EQ(lines[linesAtStart + 1],
                   "first frame: other ASI and DLL files loaded from the game folder:");
@@ -307,6 +357,23 @@ TEST_F(CameraReportTest, TheFirstFrameSaysWhenEverySiteIsStillThePluginsOwn) {
     EXPECT_EQ(lines[linesAtStart], "first frame: all 60 sites still hold what the plug-in wrote");
 }
 
+// A site that can no longer be read is named as such, and is not among those that "still
+// hold" what the plug-in wrote.
+TEST_F(CameraReportTest, ASiteThatCanNoLongerBeReadIsNamedAndNotCountedAsHeld) {
+    LoadPlugin(FullIni);
+    const size_t linesAtStart = Report().size();
+    {
+        HostPageProtection hidden({ControlsPageSite}, PAGE_NOACCESS);
+        HostFrame();
+    }
+    const std::vector<std::string> lines = Report();
+    ASSERT_GT(lines.size(), linesAtStart + 1);
+    EXPECT_EQ(lines[linesAtStart], "first frame: 0x614E3C can no longer be read");
+    EXPECT_EQ(lines[linesAtStart + 1],
+              "first frame: other ASI and DLL files loaded from the game folder:");
+    for (const std::string& line : lines) EXPECT_EQ(line.find("still hold"), std::string::npos) << line;
+}
+
 // A file's size as the report gives it: "12,345".
 std::string GroupedFileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -318,26 +385,27 @@ std::string GroupedFileSize(const std::string& path) {
 
 TEST_F(CameraReportTest, TheFirstFrameListsTheModulesLoadedFromTheGameFolderWithTheirSizes) {
     OtherMod otherMod;  // othermod.asi, in the game folder
-    // One more mod in scripts\, and one loaded from outside the game folder.
+    // More mods in scripts\ and in the game folder, ASI files and DLLs (wrappers that the
+    // game loads by their system names), and one loaded from outside the game folder.
     const std::string scripts = GameFolder() + "scripts\\";
     CreateDirectoryA(scripts.c_str(), nullptr);
-    const std::string inScripts = scripts + "widescreen.asi";
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string outside = std::string(temp) + "elsewhere.asi";
-    for (const std::string& copy : {inScripts, outside})
+    const std::string copies[] = {scripts + "widescreen.asi", GameFolder() + "wrapper.dll",
+                                  scripts + "hooks.dll", std::string(temp) + "elsewhere.asi"};
+    std::vector<HMODULE> loaded;
+    for (const std::string& copy : copies) {
         ASSERT_TRUE(CopyFileA(TestBinaryPath("othermod.asi").c_str(), copy.c_str(), FALSE)) << copy;
-    const HMODULE widescreen = LoadLibraryA(inScripts.c_str());
-    const HMODULE elsewhere = LoadLibraryA(outside.c_str());
+        loaded.push_back(LoadLibraryA(copy.c_str()));
+        ASSERT_NE(loaded.back(), nullptr) << copy;
+    }
 
     plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
     const size_t linesAtStart = Report().size();
     HostFrame();
     const std::vector<std::string> lines = Report();
-    FreeLibrary(widescreen);
-    FreeLibrary(elsewhere);
-    DeleteFileA(inScripts.c_str());
-    DeleteFileA(outside.c_str());
+    for (HMODULE module : loaded) FreeLibrary(module);
+    for (const std::string& copy : copies) DeleteFileA(copy.c_str());
     RemoveDirectoryA(scripts.c_str());
 
     ASSERT_GT(lines.size(), linesAtStart + 3);
@@ -351,6 +419,8 @@ TEST_F(CameraReportTest, TheFirstFrameListsTheModulesLoadedFromTheGameFolderWith
     const std::string size = GroupedFileSize(TestBinaryPath("othermod.asi"));
     EXPECT_TRUE(isListed("  othermod.asi (" + size + " bytes)"));
     EXPECT_TRUE(isListed("  scripts\\widescreen.asi (" + size + " bytes)"));
+    EXPECT_TRUE(isListed("  wrapper.dll (" + size + " bytes)"));
+    EXPECT_TRUE(isListed("  scripts\\hooks.dll (" + size + " bytes)"));
     for (const std::string& line : listed) {
         EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
         EXPECT_EQ(line.find("elsewhere"), std::string::npos) << line;
@@ -591,7 +661,7 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
     struct Case {
         const char* name;
         std::string text;
-        size_t warnings;  // at least
+        size_t warnings;  // how many
         std::vector<std::string> reportWarnings = {};  // when given, all of them
     };
     const Case cases[] = {
@@ -609,7 +679,7 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
         const std::vector<std::string> inspector = InspectorOutput(iniPath);
         for (const char* prefix : {"warning: ", "note: "})
             EXPECT_EQ(LinesStartingWith(report, prefix), LinesStartingWith(inspector, prefix));
-        EXPECT_GE(LinesStartingWith(report, "warning: ").size(), c.warnings);
+        EXPECT_EQ(LinesStartingWith(report, "warning: ").size(), c.warnings);
         if (!c.reportWarnings.empty()) {
             EXPECT_EQ(LinesStartingWith(report, "warning: "), c.reportWarnings);
             EXPECT_EQ(LinesStartingWith(report, "note: "),

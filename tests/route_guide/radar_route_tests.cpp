@@ -316,8 +316,19 @@ TYPED_TEST(RouteTest, BandMatchesTheCRuntimeOverTheScreen) {
     constexpr int Nodes = 200;
     constexpr float PerNode = 1.0f / 256.0f;  // node i lies at radar (i / 256, 0)
     std::vector<Point2> screen(Nodes);
-    Host::RadarToScreen::answer = [&screen](Point2* out, const Point2* radar) {
-        *out = screen.at(size_t(radar->x / PerNode));
+    // A point that is no node of the route fails this test (once, with the first such point)
+    // and the run goes on: an exception would end the program, and with it every later test.
+    int strayPoints = 0;
+    Host::RadarToScreen::answer = [&screen, &strayPoints](Point2* out, const Point2* radar) {
+        const float node = radar->x / PerNode;
+        if (!(node >= 0.0f && node < float(screen.size()) && node == float(int(node)))) {
+            if (strayPoints++ == 0)
+                ADD_FAILURE() << "the route guide asked for radar point " << radar->x
+                              << ", which is no node of the route";
+            *out = {0.0f, 0.0f};
+            return;
+        }
+        *out = screen[size_t(node)];
     };
     std::vector<Point2> radar;
     for (int i = 0; i < Nodes; ++i) radar.push_back({float(i) * PerNode, 0.0f});

@@ -18,11 +18,22 @@ protected:
     }
 
     bool Searched() { return !Host::RouteSearch::calls.empty(); }
+    // Each fails the test, and goes on, when nothing was searched or drawn.
     Point3 Destination() {
-        const auto& call = Host::RouteSearch::calls.at(0);
+        if (Host::RouteSearch::calls.empty()) {
+            ADD_FAILURE() << "no route search";
+            return {};
+        }
+        const auto& call = Host::RouteSearch::calls[0];
         return {std::get<6>(call), std::get<7>(call), std::get<8>(call)};
     }
-    Colour RouteColour() { return this->quads.at(0).colours[0]; }
+    Colour RouteColour() {
+        if (this->quads.empty()) {
+            ADD_FAILURE() << "no route drawn";
+            return {};
+        }
+        return this->quads[0].colours[0];
+    }
 
     // One frame with the blips as set; Default mode.
     void BlipFrame() {

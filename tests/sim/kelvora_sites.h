@@ -49,7 +49,8 @@ constexpr uint32_t CameraNopSites[] = {0x459A65, 0x469226, 0x469260};  // 2, 7 a
 constexpr uint32_t CameraByteSite = 0x4F1F74;                           // 0xFF
 constexpr uint32_t CrosshairByteA = 0x50554D;                           // 0
 constexpr uint32_t CrosshairByteB = 0x505628;                           // 0
-constexpr uint32_t ControlsPageSize = 388;  // at HostControlsPageAddress
+constexpr uint32_t ControlsPageSite = 0x614E3C;  // the controls page record
+constexpr uint32_t ControlsPageSize = 388;
 
 // The branch bytes every aiming pass rewrites.
 constexpr uint32_t MouseAimBranchA = 0x468D09;

@@ -5,12 +5,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace sim {
 
 class OtherMod {
 public:
     OtherMod();
+    // A copy of the mod under another file name in the game folder, deleted again with the
+    // object.
+    explicit OtherMod(const std::string& fileName);
     ~OtherMod();
     OtherMod(const OtherMod&) = delete;
     OtherMod& operator=(const OtherMod&) = delete;
@@ -24,6 +28,7 @@ public:
 
 private:
     HMODULE module_;
+    std::string copy_;  // the copy's path, when it is one
 };
 
 }  // namespace sim
