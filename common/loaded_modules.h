@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "common/startup_report.h"
+#include "common/report_writer.h"
 
 // Another loaded module with the plug-in's own file name in the game folder or in its
 // scripts folder, found into path; false for none.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/host_memory.h"
 #include "common/host_range.h"
 #include "common/loaded_modules.h"
 
@@ -86,9 +87,11 @@ void OpenSiteJournal(void* self) {
 
 void CloseSiteJournal() { SiteJournalIsOpen = false; }
 
-bool InstallGate(const char* name, bool installed, const char* whyNot) {
+bool InstallGate(const char* name, bool installed, const char* whyNotSubject,
+                 const char* whyNot) {
     if (SiteJournalIsOpen && Journal.groupCount < JournalGroupCapacity)
-        Journal.groups[Journal.groupCount++] = {name, installed, installed ? nullptr : whyNot};
+        Journal.groups[Journal.groupCount++] = {name, installed, installed ? nullptr : whyNotSubject,
+                                                installed ? nullptr : whyNot};
     return installed;
 }
 
@@ -173,14 +176,6 @@ void ReportOtherCopy(StartupReport& report, void* self) {
     ShownPath(other, shown, sizeof shown);
     ReportLine(report, "another copy of this plug-in is loaded: %s. Two copies patch the same "
                        "places of the game; delete one of them", shown);
-}
-
-bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target) {
-    if (size < 5 || (bytes[0] != 0xE8 && bytes[0] != 0xE9)) return false;
-    uint32_t displacement;
-    std::memcpy(&displacement, bytes + 1, 4);
-    target = site + 5 + displacement;
-    return true;
 }
 
 bool InsideGameImage(uint32_t address) {

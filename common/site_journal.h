@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-struct StartupReport;
+#include "common/host_types.h"
 
-using HostAddress = uint32_t;
+struct StartupReport;
 
 enum class SiteWrite : uint8_t { Call, Jump, Nops, Bytes };
 
@@ -49,7 +49,10 @@ struct JournalSite {
 struct JournalGroup {
     const char* name;
     bool installed;
-    const char* whyNot;  // null when installed
+    // Why not, in two parts: what it is about (a setting's key) and what is said of it
+    // ("bProcess_FollowPed" and " is off"); null when installed.
+    const char* whyNotSubject;
+    const char* whyNot;
 };
 
 struct SiteJournal {
@@ -69,8 +72,10 @@ void OpenSiteJournal(void* self);
 void CloseSiteJournal();
 
 // Starts a group of sites and returns installed, so that an installer reads
-//   if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
-bool InstallGate(const char* name, bool installed, const char* whyNot);
+//   if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed", " is off"))
+//       return;
+bool InstallGate(const char* name, bool installed, const char* whyNotSubject = nullptr,
+                 const char* whyNot = nullptr);
 
 // Called by the write primitives around one site while the journal is open: Begin notes
 // the bytes before (when readable) and returns the entry (-1 when the journal is full).
@@ -87,9 +92,6 @@ void ReportSitesOfOtherCopy(StartupReport& report);
 // one of the sites written or lies in the game folder or its scripts\ folder.
 void ReportOtherCopy(StartupReport& report, void* self);
 
-// Where a CALL or JMP rel32 at the start of these bytes leads, if they start with one; a
-// site of more than five bytes may hold one followed by NOPs.
-bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target);
 // True when address lies inside the game's executable image.
 bool InsideGameImage(uint32_t address);
 

@@ -2,11 +2,11 @@
 // build's host addresses, install the hooks and write the start-up report (gps.log).
 #include <windows.h>
 
-#include <cstring>
 
+#include "common/host_memory.h"
 #include "common/host_range.h"
 #include "common/site_journal.h"
-#include "common/startup_report.h"
+#include "common/report_writer.h"
 #include "route_guide/guide_state.h"
 #include "route_guide/host_bindings.h"
 #include "route_guide/radar_route.h"
@@ -16,17 +16,7 @@ HostBindings Bindings{};
 namespace {
 
 constexpr const char* UnknownBuildMessage = "Unknown GTA 3 version";
-
-// One store under PAGE_EXECUTE_READWRITE, the old protection put back. A range whose
-// protection cannot be changed is left alone: writing it could fault.
-bool StoreUnprotected(HostAddress address, const void* source, uint32_t size) {
-    void* at = reinterpret_cast<void*>(uintptr_t(address));
-    DWORD oldProtection = 0;
-    if (!VirtualProtect(at, size, PAGE_EXECUTE_READWRITE, &oldProtection)) return false;
-    std::memcpy(at, source, size);
-    VirtualProtect(at, size, oldProtection, &oldProtection);
-    return true;
-}
+constexpr uint32_t NopPatchSize = 5;
 
 template <class Hook>
 const void* RoutineAddress(Hook hook) {
@@ -62,25 +52,6 @@ void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, co
 
 }  // namespace
 
-// CALL rel32 at site to target; opcode and displacement each under their own protection.
-void InstallCallHook(HostAddress site, const void* target) {
-    const int entry = JournalSiteBegin(site, 5, SiteWrite::Call);
-    const uint8_t opcode = 0xE8;
-    const uint32_t displacement = uint32_t(uintptr_t(target)) - site - 5;
-    const bool opcodeStored = StoreUnprotected(site, &opcode, 1);
-    const bool displacementStored = StoreUnprotected(site + 1, &displacement, 4);
-    const uint8_t refused = (opcodeStored ? 0 : ProtectionRefusedOpcode) |
-                            (displacementStored ? 0 : ProtectionRefusedDisplacement);
-    JournalSiteEnd(entry, refused, opcodeStored && displacementStored);
-}
-
-void InstallNopPatch(HostAddress site) {
-    static constexpr uint8_t Nops[5] = {0x90, 0x90, 0x90, 0x90, 0x90};
-    const int entry = JournalSiteBegin(site, 5, SiteWrite::Nops);
-    const bool stored = StoreUnprotected(site, Nops, sizeof Nops);
-    JournalSiteEnd(entry, stored ? ProtectionRefusedNone : ProtectionRefusedAll, stored);
-}
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
     // In another program the signature's address may not be mapped: an unreadable signature
@@ -105,14 +76,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     }
     Bindings = *column;
     OpenSiteJournal(self);
-    InstallGate("radar draw call", true, nullptr);
-    InstallCallHook(sites->radarDrawCall, RoutineAddress(&RadarDrawHook));
-    InstallGate("radar frame call", true, nullptr);
-    InstallCallHook(sites->radarFrameCall, RoutineAddress(&RadarFrameHook));
-    InstallGate("reset call", true, nullptr);
-    InstallCallHook(sites->resetCall, RoutineAddress(&ResetHook));
-    InstallGate("NOP patch", true, nullptr);
-    InstallNopPatch(sites->nopPatch);
+    InstallGate("radar draw call", true);
+    WriteHostCall(sites->radarDrawCall, RoutineAddress(&RadarDrawHook));
+    InstallGate("radar frame call", true);
+    WriteHostCall(sites->radarFrameCall, RoutineAddress(&RadarFrameHook));
+    InstallGate("reset call", true);
+    WriteHostCall(sites->resetCall, RoutineAddress(&ResetHook));
+    InstallGate("NOP patch", true);
+    FillHostNops(sites->nopPatch, NopPatchSize);
     CloseSiteJournal();
     WriteGuideStartupReport(self, readable, signature, build);
     return TRUE;

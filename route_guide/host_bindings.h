@@ -11,14 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-using HostAddress = uint32_t;
+#include "common/host_types.h"
 
 struct Vector2 {
     float x, y;
-};
-
-struct Vector3 {
-    float x, y, z;
 };
 
 struct Rgba {

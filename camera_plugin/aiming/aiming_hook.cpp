@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "camera_plugin/aiming/aim_state.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_record.h"
+#include "camera_plugin/settings/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -234,6 +234,6 @@ void __thiscall AimingHook(HostCameraObject*) {
 }  // namespace
 
 void InstallAimingHook() {
-    InstallGate("aiming hook", true, nullptr);
+    InstallGate("aiming hook", true);
     WriteHostCall(CameraStepCallSite, reinterpret_cast<const void*>(&AimingHook));
 }

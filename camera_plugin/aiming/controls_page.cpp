@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "camera_plugin/host/host_interface.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_record.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -47,6 +47,6 @@ constexpr MenuPage ControlsPage = {
 }  // namespace
 
 void InstallControlsPage() {
-    if (!InstallGate("controls page", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
+    if (!InstallGateOn("controls page", &SettingsRecord::bProcess_FollowPed)) return;
     WriteHostBytes(HostControlsPageAddress, &ControlsPage, sizeof ControlsPage);
 }

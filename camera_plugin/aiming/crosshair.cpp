@@ -1,10 +1,10 @@
 // The plug-in's own crosshair: a white textured square around the host camera's crosshair
 // point, drawn from the host's HUD drawing while the player aims a gun on foot.
 #include "camera_plugin/aiming/aim_state.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/settings/settings_record.h"
+#include "camera_plugin/settings/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -80,7 +80,7 @@ void __cdecl DrawCrosshair() {
 }  // namespace
 
 void InstallCrosshair() {
-    if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
+    if (!InstallGateOn("crosshair", &SettingsRecord::bProcess_FollowPed)) return;
     WriteHostByte(CrosshairByteA, 0);
     WriteHostByte(CrosshairByteB, 0);
     WriteHostCall(CrosshairDrawSite, reinterpret_cast<const void*>(&DrawCrosshair));

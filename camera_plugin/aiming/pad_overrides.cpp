@@ -8,11 +8,12 @@
 #include <initializer_list>
 
 #include "camera_plugin/aiming/aim_state.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_reader.h"
+#include "camera_plugin/settings/settings_table.h"
+#include "camera_plugin/settings/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -72,15 +73,16 @@ void WriteOverrideCalls(std::initializer_list<HostAddress> sites, PadOverride ro
 }  // namespace
 
 void InstallPadOverrides() {
-    if (InstallGate("fire input overrides", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) {
+    if (InstallGateOn("fire input overrides", &SettingsRecord::bProcess_FollowPed)) {
         WriteOverrideCalls({0x4F203A, 0x4F20AB}, FireHeldOverride);
         WriteOverrideCalls({0x4F20DB, 0x4F2086}, FirePressedOverride);
     }
-    if (InstallGate("right-stick overrides", Settings.bProcess_FollowVeh, "bProcess_FollowVeh is off")) {
+    if (InstallGateOn("right-stick overrides", &SettingsRecord::bProcess_FollowVeh)) {
         WriteOverrideCalls({0x45A1C8, 0x45AF7A, 0x46007A, 0x468E5D}, RightStickXOverride);
         WriteOverrideCalls({0x45A1E8, 0x45AF9A, 0x46009A, 0x468E71}, RightStickYOverride);
     }
-    if (!InstallGate("walk key", WalkKeyCode(Settings.keyWalk) != 0, "keyWalk gives no key code"))
+    if (!InstallGate("walk key", WalkKeyCode(Settings.keyWalk) != 0,
+                     SettingKeyOf(&SettingsRecord::keyWalk).key, " gives no key code"))
         return;
     WriteOverrideCalls({0x493CEA, 0x4F13E2, 0x487ED6, 0x4CA5CF, 0x468EA4, 0x493C8A, 0x4F1987,
                         0x4CA779, 0x487E51, 0x493D4A, 0x493C2A, 0x4F3226, 0x4F181D, 0x4C791A},

@@ -2,10 +2,10 @@
 // after the character's update, the locked target kept while aiming, and the torso turn
 // switched off.
 #include "camera_plugin/aiming/aim_state.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/settings/settings_record.h"
+#include "camera_plugin/settings/live_settings.h"
 #include "common/site_journal.h"
 
 // The assembler's name of a C or C++ global variable.
@@ -62,17 +62,17 @@ __attribute__((naked)) void TorsoStub() { asm("ret $12"); }
 }  // namespace
 
 void InstallPlayerUpdateHook() {
-    if (!InstallGate("aiming pose after the player update", Settings.bProcess_FollowPed, "bProcess_FollowPed is off"))
+    if (!InstallGateOn("aiming pose after the player update", &SettingsRecord::bProcess_FollowPed))
         return;
     WriteHostCall(CharacterUpdateCallSite, reinterpret_cast<const void*>(&PlayerUpdateHook));
 }
 
 void InstallTorsoFix() {
-    if (!InstallGate("torso fix", Settings.bTorsoFix, "bTorsoFix is off")) return;
+    if (!InstallGateOn("torso fix", &SettingsRecord::bTorsoFix)) return;
     WriteHostJump(TorsoTurnRoutine, reinterpret_cast<const void*>(&TorsoStub));
 }
 
 void InstallAimGuardHook() {
-    if (!InstallGate("lock kept while aiming", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) return;
+    if (!InstallGateOn("lock kept while aiming", &SettingsRecord::bProcess_FollowPed)) return;
     WriteHostCall(ReleaseLockCallSite, reinterpret_cast<const void*>(&AimGuardHook));
 }

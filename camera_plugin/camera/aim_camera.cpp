@@ -3,8 +3,8 @@
 #include "camera_plugin/aiming/aim_state.h"
 #include "camera_plugin/camera/camera_math.h"
 #include "camera_plugin/camera/cameras.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_record.h"
 
 namespace {
 
@@ -50,9 +50,7 @@ void AimCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHeadi
         if (shortening > 10.0f) shortening = 10.0f;
         offsetLength = offsetLength + shortening;
     }
-    // fFOV as it is; from 180 degrees on (kept with bDynamicFOV on, which this camera does
-    // not follow) the game's 70.
-    cam.fov = UsableFieldOfView(Settings.fFOV) ? Settings.fFOV : GameFieldOfView;
+    cam.fov = AimingFieldOfView(Settings.fFOV);
 
     Vector3 scaled;
     const float radius = OnFootOrbit(cam, offset, offsetLength, scaled);
@@ -67,7 +65,7 @@ void AimCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHeadi
     cam.heading = WrapAngleBelowPi(cam.heading);
     cam.pitch = WrapAngleBelowPi(cam.pitch);
 
-    const float fovScale = cam.fov * 0.0125f;
+    const float fovScale = TurnScale(cam.fov);
     if (CameraInputOpen(cam)) {
         ApplyMouseInput(cam, fovScale);
         if (IsPadActive()) ApplyAimStickInput(cam);

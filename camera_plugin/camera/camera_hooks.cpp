@@ -3,10 +3,10 @@
 // answered here.
 #include "camera_plugin/aiming/aim_state.h"
 #include "camera_plugin/camera/cameras.h"
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/settings/settings_record.h"
+#include "camera_plugin/settings/live_settings.h"
 #include "common/site_journal.h"
 
 namespace {
@@ -55,7 +55,7 @@ uint8_t __thiscall AimPredicate(void*) {
 void NoOperation() {}
 
 void InstallCameraHooks() {
-    if (InstallGate("on-foot camera", Settings.bProcess_FollowPed, "bProcess_FollowPed is off")) {
+    if (InstallGateOn("on-foot camera", &SettingsRecord::bProcess_FollowPed)) {
         WriteHostCall(0x459A7C, reinterpret_cast<const void*>(&OnFootCameraDispatch));
         FillHostNops(0x459A65, 2);
         WriteHostByte(0x4F1F74, 0xFF);
@@ -67,7 +67,7 @@ void InstallCameraHooks() {
             WriteHostCall(site, reinterpret_cast<const void*>(&AimPredicate));
         WriteHostCall(0x468E46, reinterpret_cast<const void*>(&NoOperation));
     }
-    if (InstallGate("vehicle camera", Settings.bProcess_FollowVeh, "bProcess_FollowVeh is off"))
+    if (InstallGateOn("vehicle camera", &SettingsRecord::bProcess_FollowVeh))
         for (HostAddress site : VehicleCameraSites)
             WriteHostCall(site, reinterpret_cast<const void*>(&VehicleCameraEntry));
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_record.h"
 
 bool IsFinite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -125,18 +125,18 @@ void ApplyMouseInput(HostCamRecord& cam, float fovScale) {
     cam.heading = float(cam.heading - dx * 2.5 * fovScale * camera.mouseSensitivityX);
 }
 
-void ApplyStickInput(HostCamRecord& cam, float scale) {
+void ApplyStickInput(HostCamRecord& cam, float stickScale) {
     const float stickY = float(HostPadRightStickY());
-    cam.pitch -= stickY * scale * (Settings.fRightStickVerticalSensitivity / 1280.0f);
+    cam.pitch -= FollowStickTurn(stickY, stickScale, Settings.fRightStickVerticalSensitivity);
     const float stickX = float(HostPadRightStickX());
-    cam.heading -= stickX * scale * (Settings.fRightStickHorizontalSensitivity / 1280.0f);
+    cam.heading -= FollowStickTurn(stickX, stickScale, Settings.fRightStickHorizontalSensitivity);
 }
 
 void ApplyAimStickInput(HostCamRecord& cam) {
     const float stickY = float(HostPadRightStickY());
-    cam.pitch -= stickY * Settings.fRightStickVerticalSensitivity / 1280.0f;
+    cam.pitch -= AimingStickTurn(stickY, Settings.fRightStickVerticalSensitivity);
     const float stickX = float(HostPadRightStickX());
-    cam.heading -= stickX * Settings.fRightStickHorizontalSensitivity / 1280.0f;
+    cam.heading -= AimingStickTurn(stickX, Settings.fRightStickHorizontalSensitivity);
 }
 
 void ClampPitch(HostCamRecord& cam, float lowest, float highest) {

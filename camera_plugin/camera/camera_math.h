@@ -9,8 +9,9 @@
 
 #include <cmath>
 
+#include "camera_plugin/camera/camera_rules.h"
 #include "camera_plugin/host/host_interface.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_record.h"
 #include "common/float_math.h"
 
 // Float in, computed in double, float out. (The plug-ins are built without errno for maths,
@@ -61,14 +62,6 @@ inline float OrbitLengthForZoom(float zoomStep) {
     return 0.0f;
 }
 
-// The field of view with bDynamicFOV on, lookUp being sin(-pitch).
-inline float DynamicFieldOfView(float lookUp) {
-    float fov = Settings.fFOV + 50.0f * lookUp;
-    if (Settings.fFOV >= fov) fov = Settings.fFOV;
-    if (fov >= 100.0f) fov = 100.0f;
-    return fov;
-}
-
 // True when neither the host's control lock, a placement request nor the cam's input
 // locks hold the camera still.
 bool CameraInputOpen(const HostCamRecord& cam);
@@ -98,11 +91,9 @@ inline float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offset
 // Mouse step: turns pitch and heading by this frame's mouse movement (in double).
 void ApplyMouseInput(HostCamRecord& cam, float fovScale);
 
-// Right-stick step of the follow and vehicle cameras: each reading times scale times
-// (the axis sensitivity / 1280).
-void ApplyStickInput(HostCamRecord& cam, float scale);
-// Right-stick step of the aiming camera: each reading times the axis sensitivity, then
-// divided by 1280 (rounds differently from the step above for some readings).
+// Right-stick step of the follow and vehicle cameras (FollowStickTurn) at this stick scale.
+void ApplyStickInput(HostCamRecord& cam, float stickScale);
+// Right-stick step of the aiming camera (AimingStickTurn).
 void ApplyAimStickInput(HostCamRecord& cam);
 
 // Clamps the cam's pitch and stores it; a NaN pitch becomes 0.

@@ -3,8 +3,8 @@
 // keeps out of walls with two line-of-sight passes.
 #include "camera_plugin/camera/camera_math.h"
 #include "camera_plugin/camera/cameras.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_record.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void FollowCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHe
         if (shortening < 0.0f) shortening = 0.0f;
         if (shortening > 15.0f) shortening = 15.0f;
         offsetLength = offsetLength + shortening;
-        cam.fov = DynamicFieldOfView(lookUp);
+        cam.fov = DynamicFieldOfView(Settings.fFOV, lookUp);
     } else {
         cam.fov = Settings.fFOV;
     }
@@ -64,10 +64,10 @@ void FollowCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetHe
     cam.heading = WrapAngleBelowPi(cam.heading);
     cam.pitch = WrapAngleBelowPi(cam.pitch);
 
-    const float fovScale = cam.fov * 0.0125f;
+    const float fovScale = TurnScale(cam.fov);
     if (CameraInputOpen(cam)) {
         ApplyMouseInput(cam, fovScale);
-        if (IsPadActive()) ApplyStickInput(cam, 0.5f * fovScale);
+        if (IsPadActive()) ApplyStickInput(cam, FollowStickScale(fovScale));
     }
     ClampPitch(cam, LowestPitch, HighestPitch);
 

@@ -6,8 +6,8 @@
 #include "camera_plugin/aiming/aim_state.h"
 #include "camera_plugin/camera/camera_math.h"
 #include "camera_plugin/camera/cameras.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_record.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ void VehicleCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetH
     const Vector3 offset{pivot.x - previous.x, pivot.y - previous.y,
                          previous.z - pivot.z - lift};
 
-    cam.fov = Settings.bDynamicFOV ? DynamicFieldOfView(FloatSin(-cam.pitch)) : Settings.fFOV;
+    cam.fov = Settings.bDynamicFOV ? DynamicFieldOfView(Settings.fFOV, FloatSin(-cam.pitch))
+                                   : Settings.fFOV;
 
     if (cam.resetRequest != 0) {
         cam.pitchRate = 0.0f;
@@ -120,10 +121,10 @@ void VehicleCamera(HostCamRecord& cam, const Vector3& targetPoint, float targetH
     cam.heading = WrapAngleWithinPi(cam.heading);
 
     const bool stickAllowed = StickAllowedFor(vehicle);
-    const float fovScale = cam.fov * 0.0125f;
+    const float fovScale = TurnScale(cam.fov);
     if (CameraInputOpen(cam)) {
         ApplyMouseInput(cam, fovScale);
-        if (IsPadActive() && stickAllowed) ApplyStickInput(cam, 0.5f * fovScale);
+        if (IsPadActive() && stickAllowed) ApplyStickInput(cam, FollowStickScale(fovScale));
     }
     ClampPitch(cam, LowestPitch, HighestPitch);
 

@@ -36,8 +36,12 @@ void ProbeHostBuild() {
 
 }  // namespace
 
-uint32_t SelectHostAddress(uint32_t build10Address) {
+void ChooseHostBuild() {
     if (HostBuildIndex == -1) ProbeHostBuild();
+}
+
+uint32_t SelectHostAddress(uint32_t build10Address) {
+    ChooseHostBuild();
     return HostBuildIndex == 1 ? build10Address : 0;
 }
 

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
-// -1 until the first probe, then 0 (unrecognised) or 1 to 6 (see host_build.cpp).
+// -1 until the probe, then 0 (unrecognised) or 1 to 6 (see host_build.cpp).
 extern int32_t HostBuildIndex;
+
+// Probes the running executable for its build, once: at process attach, before anything
+// uses a host address. (A caller that comes first probes it then.)
+void ChooseHostBuild();
 
 // The build-1.0 address of a host routine when build 1.0 is running, else 0.
 uint32_t SelectHostAddress(uint32_t build10Address);

@@ -11,12 +11,7 @@
 #include <cstdint>
 
 #include "camera_plugin/host/host_build.h"
-
-using HostAddress = uint32_t;
-
-struct Vector3 {
-    float x, y, z;
-};
+#include "common/host_types.h"
 
 // ---------------------------------------------------------------------------------------
 // Host object layouts. Only the fields the plug-in uses are named; the rest is padding.

@@ -3,16 +3,16 @@
 #include <windows.h>
 
 #include "camera_plugin/host/host_build.h"
-#include "camera_plugin/startup/installer_list.h"
-#include "camera_plugin/startup/live_settings.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/startup.h"
-#include "camera_plugin/startup/startup_report.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/live_settings.h"
+#include "camera_plugin/settings/settings_loading.h"
+#include "camera_plugin/startup/camera_report.h"
+#include "camera_plugin/startup/installers.h"
 #include "common/site_journal.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    ChooseHostBuild();
     const SettingsSource settings = LoadSettings();
     BindPadBridge();
     AttachOutcome outcome = AttachOutcome::Disabled;

@@ -3,9 +3,10 @@
 // the aim flags the aiming hook would write and install the camera hooks alone.
 #include "camera_plugin/aiming/aim_state.h"
 #include "camera_plugin/startup/installers.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/startup.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_reader.h"
+#include "camera_plugin/settings/settings_loading.h"
+#include "camera_plugin/startup/plugin_directory.h"
 
 #define PROBE extern "C" __declspec(dllexport)
 

@@ -1,19 +1,7 @@
-# The camera probe: the plug-in's camera sources with exports that stand in for the aiming
-# hook (which writes the aim flags the on-foot dispatch and the predicates read).
-file(GLOB CAMERA_PROBE_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/camera_plugin/camera/*.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/host/*.cpp)
-add_library(camera_probe SHARED
-  ${CMAKE_CURRENT_LIST_DIR}/camera_probe.cpp
-  ${CAMERA_PROBE_SOURCES}
-  ${PROJECT_SOURCE_DIR}/camera_plugin/aiming/aim_state.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/settings_file.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/plugin_directory.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/live_settings.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/settings_description.cpp
-  ${PROJECT_SOURCE_DIR}/camera_plugin/startup/pad_bridge.cpp)
-target_include_directories(camera_probe PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(camera_probe PRIVATE kelvora_common)
+# The camera probe: the plug-in's parts with exports that stand in for the aiming hook
+# (which writes the aim flags the on-foot dispatch and the predicates read).
+add_library(camera_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/camera_probe.cpp)
+target_link_libraries(camera_probe PRIVATE iii_kelvora_parts)
 target_compile_options(camera_probe PRIVATE -fno-exceptions)
 set_target_properties(camera_probe PROPERTIES PREFIX "" SUFFIX ".dll")
 

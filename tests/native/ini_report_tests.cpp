@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "camera_plugin/startup/settings_description.h"
+#include "camera_plugin/settings/key_names.h"
+#include "camera_plugin/settings/settings_description.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {

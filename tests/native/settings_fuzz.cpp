@@ -22,8 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "camera_plugin/startup/settings_description.h"
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_description.h"
+#include "camera_plugin/settings/settings_reader.h"
 #include "tests/startup/stream_numbers.h"
 
 namespace {
@@ -121,23 +121,6 @@ std::string NearHalfway(std::string_view bytes) {
     return (how & 8 ? "-" : "") + digits + exponent;
 }
 
-struct BoolSetting {
-    const char* key;
-    bool SettingsRecord::*field;
-};
-constexpr BoolSetting BoolSettings[] = {
-    {"bEnable", &SettingsRecord::bEnable},
-    {"bProcess_FollowPed", &SettingsRecord::bProcess_FollowPed},
-    {"bProcess_FollowVeh", &SettingsRecord::bProcess_FollowVeh},
-    {"bControlVehParts", &SettingsRecord::bControlVehParts},
-    {"bForceAutoAim", &SettingsRecord::bForceAutoAim},
-    {"bTorsoFix", &SettingsRecord::bTorsoFix},
-    {"bNoAutoFoc", &SettingsRecord::bNoAutoFoc},
-    {"bIVOnFootCamera", &SettingsRecord::bIVOnFootCamera},
-    {"bIVVehicleCamera", &SettingsRecord::bIVVehicleCamera},
-    {"bDynamicFOV", &SettingsRecord::bDynamicFOV},
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -155,22 +138,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadInt(entry);
         CompareNumbers(entry.value);
         ReadString(entry, std::string());
-        if (&FindOrAddEntry(file, entry.key) != FirstWithKey(file, entry.key))
+        if (&EntryFor(file, entry.key) != FirstWithKey(file, entry.key))
             Broken("the lookup finds a key's first occurrence", entry.key);
     }
 
-    // The record from the first occurrence of each key (kept before the lookups below
-    // append the missing ones).
-    const SettingsEntry* firsts[std::size(BoolSettings)];
-    for (size_t i = 0; i < std::size(BoolSettings); ++i)
-        firsts[i] = FirstWithKey(file, BoolSettings[i].key);
+    // Each switch from the first occurrence of its key, or the table's value for a key the
+    // file lacks or leaves without a value.
     SettingsRecord record{};
     ApplySettingsFile(file, record);
-    for (size_t i = 0; i < std::size(BoolSettings); ++i) {
-        const bool expected =
-            firsts[i] != nullptr && !firsts[i]->value.empty() && !IsFalseSpelling(firsts[i]->value);
-        if (record.*BoolSettings[i].field != expected)
-            Broken("the record takes a key's first occurrence", BoolSettings[i].key);
+    for (const SettingKey& key : SettingKeys) {
+        if (key.kind != SettingKind::Bool) continue;
+        const SettingsEntry* first = FirstWithKey(file, key.key);
+        const bool expected = first != nullptr && !first->value.empty()
+                                  ? !IsFalseSpelling(first->value)
+                                  : key.onWhenMissing;
+        if (record.*key.flag != expected)
+            Broken("the record takes a key's first occurrence", key.key);
     }
 
     CheckWalkKey(record.keyWalk);

@@ -4,10 +4,11 @@
 #include <windows.h>
 
 #include "camera_plugin/host/host_build.h"
-#include "camera_plugin/host/host_patch.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "camera_plugin/startup/startup.h"
+#include "common/host_memory.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_reader.h"
+#include "camera_plugin/settings/settings_loading.h"
+#include "camera_plugin/startup/plugin_directory.h"
 
 #define PROBE extern "C" __declspec(dllexport)
 

@@ -28,7 +28,7 @@
 #include <iterator>
 #include <string>
 
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_reader.h"
 #include "common/float_math.h"
 #include "tests/aiming/aiming_scene.h"
 #include "tests/camera/camera_test_support.h"
@@ -332,28 +332,34 @@ std::string ModelText() {
 
 std::string GenerateSettings(bool& usable) {
     usable = true;
-    std::string lines[40];
+    std::string lines[SettingKeyCount];
     int count = 0;
     auto add = [&](const char* key, const std::string& value) {
         lines[count++] = SettingsLine(key, value);
     };
-    add("bEnable", BoolText(0.97));
-    add("bProcess_FollowPed", BoolText(0.85));
-    add("bProcess_FollowVeh", BoolText(0.85));
-    add("fRightStickVerticalSensitivity", SensitivityText(usable));
-    add("fRightStickHorizontalSensitivity", SensitivityText(usable));
-    for (const char* key : {"bControlVehParts", "bForceAutoAim", "bTorsoFix", "bNoAutoFoc",
-                            "bIVOnFootCamera", "bIVVehicleCamera", "bDynamicFOV"})
-        add(key, BoolText(0.5));
-    add("keyWalk", R().Pick(WalkTexts));
-    add("fFOV", FieldOfViewText());
-    for (int i = 0; i < 21; ++i) {
-        if (R().Chance(0.6)) continue;  // missing: 1
-        const std::string key = "ModelID" + std::to_string(i);
-        lines[count++] = SettingsLine(key.c_str(), ModelText());
+    // Every key of the plug-in's table: most files switch the plug-in and its cameras on.
+    const auto onChance = [](const SettingKey& key) {
+        if (key.flag == &SettingsRecord::bEnable) return 0.97;
+        if (key.use == SettingUse::AtStart && key.flag != &SettingsRecord::bTorsoFix) {
+            if (key.flag == &SettingsRecord::bStartupReport) return 0.3;
+            if (key.flag == &SettingsRecord::bLiveSettings) return 0.6;
+            return 0.85;
+        }
+        return 0.5;
+    };
+    for (const SettingKey& key : SettingKeys) {
+        switch (key.kind) {
+            case SettingKind::Bool: add(key.key, BoolText(onChance(key))); break;
+            case SettingKind::Float:
+                add(key.key, key.rule == ValueRule::FieldOfView ? FieldOfViewText()
+                                                                : SensitivityText(usable));
+                break;
+            case SettingKind::KeyText: add(key.key, R().Pick(WalkTexts)); break;
+            case SettingKind::Int:
+                if (!R().Chance(0.6)) add(key.key, ModelText());  // else missing: 1
+                break;
+        }
     }
-    add("bStartupReport", BoolText(0.3));
-    add("bLiveSettings", BoolText(0.6));
     // Any order; now and then a later line for a key already given (the first one counts),
     // a section header or a comment.
     for (int i = count - 1; i > 0; --i) std::swap(lines[i], lines[R().Below(i + 1)]);

@@ -96,26 +96,42 @@ TYPED_TEST(GuideAttachTest, EachSiteEntersItsOwnHook) {
     EXPECT_EQ(Host::GetPlayerVehicle::calls.size(), 1u);
 }
 
-TYPED_TEST(GuideAttachTest, AFailedProtectionChangeLeavesThatRangeUnwritten) {
+// A protection change that Windows refuses: the write is made only where the page is
+// writable already.
+TYPED_TEST(GuideAttachTest, AFailedProtectionChangeWritesOnlyWhereThePageIsWritable) {
     using Host = TypeParam;
-    const HostSnapshot before = SnapshotHost();
-    Seam().failProtect = [](uint32_t address, uint32_t) {
-        return address == Host::RadarFrameSite + 1 || address == Host::NopSite;
-    };
-    this->Load();
-    // The frame site keeps its old displacement, the NOP site its old bytes; the rest
-    // is written as usual.
-    const uint32_t drawHook = Rel32Target(Host::RadarDrawSite);
-    const uint32_t resetHook = Rel32Target(Host::ResetSite);
-    EXPECT_EQ(ChangedBytes(before),
-              ExpectedChanges(before, {{Host::RadarDrawSite, Rel32Bytes(0xE8, Host::RadarDrawSite, drawHook)},
-                                       {Host::RadarFrameSite, {0xE8}},
-                                       {Host::ResetSite, Rel32Bytes(0xE8, Host::ResetSite, resetHook)}}));
-    // No restore after a change that failed: 3 x 4 + 2 calls, less the two restores.
-    size_t failed = 0;
-    for (const ProtectCall& call : Seam().protectCalls) failed += !call.succeeded;
-    EXPECT_EQ(failed, 2u);
-    EXPECT_EQ(Seam().protectCalls.size(), 12u);
+    for (const bool writable : {false, true}) {
+        const auto row = this->BeginRow(writable ? "writable pages" : "read-only code pages");
+        const HostSnapshot before = SnapshotHost();
+        Seam().failProtect = [](uint32_t address, uint32_t) {
+            return address == Host::RadarFrameSite + 1 || address == Host::NopSite;
+        };
+        {
+            HostPageProtection pages({Host::RadarFrameSite + 1, Host::NopSite},
+                                     writable ? PAGE_EXECUTE_READWRITE : PAGE_EXECUTE_READ);
+            this->Load();
+        }
+        // Unwritable, the frame site keeps its old displacement and the NOP site its old
+        // bytes; the rest is written as usual.
+        const uint32_t drawHook = Rel32Target(Host::RadarDrawSite);
+        const uint32_t frameHook = Rel32Target(Host::RadarFrameSite);
+        const uint32_t resetHook = Rel32Target(Host::ResetSite);
+        std::vector<Patch> patches = {
+            {Host::RadarDrawSite, Rel32Bytes(0xE8, Host::RadarDrawSite, drawHook)},
+            {Host::RadarFrameSite, {0xE8}},
+            {Host::ResetSite, Rel32Bytes(0xE8, Host::ResetSite, resetHook)}};
+        if (writable) {
+            patches[1] = {Host::RadarFrameSite, Rel32Bytes(0xE8, Host::RadarFrameSite, frameHook)};
+            patches.push_back({Host::NopSite, {0x90, 0x90, 0x90, 0x90, 0x90}});
+            EXPECT_TRUE(this->plugin->Contains(frameHook));
+        }
+        EXPECT_EQ(ChangedBytes(before), ExpectedChanges(before, patches));
+        // No restore after a change that failed: 3 x 4 + 2 calls, less the two restores.
+        size_t failed = 0;
+        for (const ProtectCall& call : Seam().protectCalls) failed += !call.succeeded;
+        EXPECT_EQ(failed, 2u);
+        EXPECT_EQ(Seam().protectCalls.size(), 12u);
+    }
 }
 
 TYPED_TEST(GuideAttachTest, OtherReasonsReadNothingAndWriteNothing) {

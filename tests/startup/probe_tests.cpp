@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_reader.h"
 #include "tests/sim/kelvora_host.h"
 
 namespace {

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_reader.h"
 #include "tests/startup/stream_numbers.h"
+#ifdef _WIN32
+#include "camera_plugin/settings/settings_loading.h"
+#endif
 
 namespace {
 
@@ -20,6 +24,24 @@ SettingsRecord Load(const std::string& text) {
     SettingsRecord record{};
     ApplySettingsFile(file, record);
     return record;
+}
+
+// A file read as the shipped programs read it: the plug-in's own file calls under Windows,
+// the inspector's stream natively; a file that cannot be opened gives no text.
+ParsedSettings ReadAsShipped(const std::string& path) {
+    std::string text;
+    uint64_t fileBytes = 0;
+#ifdef _WIN32
+    const std::wstring widePath(path.begin(), path.end());
+    ReadSettingsFileAt(widePath.c_str(), text, fileBytes);
+#else
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        ReadSettingsStart(file, text);
+        fileBytes = text.size();
+        std::fclose(file);
+    }
+#endif
+    return ParseSettings(std::move(text), fileBytes);
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& bytes) {
@@ -118,13 +140,14 @@ TEST(SettingsGrammar, NulBytesAndByteOrderMarkStayInTheKey) {
     EXPECT_TRUE(Load("\xEF\xBB\xBF\nbEnable=1\n").bEnable);
 }
 
-TEST(SettingsLookup, FirstOccurrenceWinsAndMissingKeysAreAppended) {
-    SettingsFile file = ParseSettingsText("bEnable=1\nbEnable=0\n");
-    EXPECT_EQ(FindOrAddEntry(file, "bEnable").value, "1");
-    SettingsEntry& added = FindOrAddEntry(file, "fFOV");
-    EXPECT_TRUE(added.missing);
-    EXPECT_EQ(file.entries.size(), 3u);
-    EXPECT_EQ(&FindOrAddEntry(file, "fFOV"), &added);
+TEST(SettingsLookup, FirstOccurrenceWinsAndAMissingKeyGivesAMissingEntry) {
+    const SettingsFile file = ParseSettingsText("bEnable=1\nbEnable=0\n");
+    EXPECT_EQ(&EntryFor(file, "bEnable"), &file.entries[0]);
+    const SettingsEntry& missing = EntryFor(file, "fFOV");
+    EXPECT_TRUE(missing.missing);
+    EXPECT_EQ(missing.value, "");
+    EXPECT_EQ(missing.lineNumber, 0);
+    EXPECT_EQ(file.entries.size(), 2u);
 }
 
 TEST(SettingsConversions, BooleansAreFalseOnlyForFiveSpellings) {
@@ -388,33 +411,48 @@ TEST(SettingsRecordDefaults, KeysAreCaseSensitive) {
     EXPECT_FALSE(Load("benable=1").bEnable);
 }
 
-TEST(SettingsRecordDefaults, EveryKeyReachesItsOwnField) {
-    const SettingsRecord record = Load(
-        "bEnable 1\nbProcess_FollowPed 1\nbProcess_FollowVeh 1\n"
-        "fRightStickVerticalSensitivity 2.5\nfRightStickHorizontalSensitivity 3.5\n"
-        "bControlVehParts 1\nbForceAutoAim 1\nbTorsoFix 1\nbNoAutoFoc 1\nkeyWalk VKA4\n"
-        "bIVOnFootCamera 1\nbIVVehicleCamera 1\nbDynamicFOV 1\nfFOV 75\n"
-        "ModelID0 100\nModelID7 107\nModelID20 120\n");
-    const std::pair<const char*, bool> switches[] = {
-        {"bEnable", record.bEnable},
-        {"bProcess_FollowPed", record.bProcess_FollowPed},
-        {"bProcess_FollowVeh", record.bProcess_FollowVeh},
-        {"bControlVehParts", record.bControlVehParts},
-        {"bForceAutoAim", record.bForceAutoAim},
-        {"bTorsoFix", record.bTorsoFix},
-        {"bNoAutoFoc", record.bNoAutoFoc},
-        {"bIVOnFootCamera", record.bIVOnFootCamera},
-        {"bIVVehicleCamera", record.bIVVehicleCamera},
-        {"bDynamicFOV", record.bDynamicFOV}};
-    for (const auto& [key, on] : switches) EXPECT_TRUE(on) << key;
-    EXPECT_EQ(record.fRightStickVerticalSensitivity, 2.5f);
-    EXPECT_EQ(record.fRightStickHorizontalSensitivity, 3.5f);
-    EXPECT_EQ(record.keyWalk, "VKA4");
-    EXPECT_EQ(record.fFOV, 75.0f);
-    EXPECT_EQ(record.ModelID[0], 100);
-    EXPECT_EQ(record.ModelID[1], 1);
-    EXPECT_EQ(record.ModelID[7], 107);
-    EXPECT_EQ(record.ModelID[20], 120);
+// One row per key: the key alone in a file, with a value that is not its default, reaches its
+// own field (named here, not through the table) and leaves every other field at what a
+// missing key gives.
+TEST(SettingsRecordDefaults, EveryKeyReachesItsOwnFieldAndNoOther) {
+    struct Row {
+        std::string line;
+        std::function<bool(const SettingsRecord&)> reached;
+    };
+    std::vector<Row> rows = {
+        {"bEnable 1", [](const SettingsRecord& r) { return r.bEnable; }},
+        {"bProcess_FollowPed 1", [](const SettingsRecord& r) { return r.bProcess_FollowPed; }},
+        {"bProcess_FollowVeh 1", [](const SettingsRecord& r) { return r.bProcess_FollowVeh; }},
+        {"fRightStickVerticalSensitivity 2.5",
+         [](const SettingsRecord& r) { return r.fRightStickVerticalSensitivity == 2.5f; }},
+        {"fRightStickHorizontalSensitivity 3.5",
+         [](const SettingsRecord& r) { return r.fRightStickHorizontalSensitivity == 3.5f; }},
+        {"bControlVehParts 1", [](const SettingsRecord& r) { return r.bControlVehParts; }},
+        {"bForceAutoAim 1", [](const SettingsRecord& r) { return r.bForceAutoAim; }},
+        {"bTorsoFix 1", [](const SettingsRecord& r) { return r.bTorsoFix; }},
+        {"bNoAutoFoc 1", [](const SettingsRecord& r) { return r.bNoAutoFoc; }},
+        {"keyWalk VKA4", [](const SettingsRecord& r) { return r.keyWalk == "VKA4"; }},
+        {"bIVOnFootCamera 1", [](const SettingsRecord& r) { return r.bIVOnFootCamera; }},
+        {"bIVVehicleCamera 1", [](const SettingsRecord& r) { return r.bIVVehicleCamera; }},
+        {"bDynamicFOV 1", [](const SettingsRecord& r) { return r.bDynamicFOV; }},
+        {"fFOV 75", [](const SettingsRecord& r) { return r.fFOV == 75.0f; }},
+        {"bStartupReport 0", [](const SettingsRecord& r) { return !r.bStartupReport; }},
+        {"bLiveSettings 1", [](const SettingsRecord& r) { return r.bLiveSettings; }},
+    };
+    for (int n = 0; n < ModelIdCount; ++n)
+        rows.push_back({"ModelID" + std::to_string(n) + " " + std::to_string(100 + n),
+                        [n](const SettingsRecord& r) { return r.ModelID[n] == 100 + n; }});
+    ASSERT_EQ(rows.size(), size_t(SettingKeyCount)) << "a key without a row here";
+    const SettingsRecord defaults = Load("");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const SettingsRecord record = Load(row.line);
+        EXPECT_TRUE(row.reached(record));
+        EXPECT_FALSE(row.reached(defaults));
+        int changed = 0;
+        for (const SettingKey& key : SettingKeys) changed += !SameValue(key, record, defaults);
+        EXPECT_EQ(changed, 1);
+    }
 }
 
 TEST(WalkKey, DecodesTheHexAfterTheFirstTwoCharacters) {
@@ -436,29 +474,26 @@ TEST(WalkKey, DecodesTheHexAfterTheFirstTwoCharacters) {
 
 TEST(SettingsFileReading, ReadsRealFilesAndToleratesBadOnes) {
     const std::string crlf = WriteTemporary("kelvora_crlf.ini", "bEnable=0\r\nfFOV=70\r\n");
-    SettingsFile file = ReadSettingsFile(crlf.c_str());
-    SettingsRecord record{};
-    ApplySettingsFile(file, record);
-    EXPECT_FALSE(record.bEnable);
-    EXPECT_EQ(record.fFOV, 70.0f);
+    const ParsedSettings file = ReadAsShipped(crlf);
+    EXPECT_FALSE(file.record.bEnable);
+    EXPECT_EQ(file.record.fFOV, 70.0f);
+    EXPECT_EQ(file.file.entries.size(), 2u);
 
-    EXPECT_TRUE(ReadSettingsFile("/no/such/dir/iii_kelvora.ini").entries.empty());
+    EXPECT_TRUE(ReadAsShipped("/no/such/dir/iii_kelvora.ini").file.entries.empty());
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() / "kelvora_dir.ini";
     std::filesystem::create_directories(directory);
-    EXPECT_TRUE(ReadSettingsFile(directory.string().c_str()).entries.empty());
+    EXPECT_TRUE(ReadAsShipped(directory.string()).file.entries.empty());
 
     // Only the first MiB is read: the line of a million x that the limit cuts is dropped
     // whole, and the lines after it are never seen.
     std::string big = "bEnable=1\n" + std::string(1 << 20, 'x') + "\n";
     for (int i = 0; i < 5000; ++i) big += "bProcess_FollowPed=1\n";
     const std::string bigPath = WriteTemporary("kelvora_big.ini", big);
-    SettingsFile bigFile = ReadSettingsFile(bigPath.c_str());
-    EXPECT_EQ(bigFile.entries.size(), 1u);
-    record = SettingsRecord{};
-    ApplySettingsFile(bigFile, record);
-    EXPECT_TRUE(record.bEnable);
-    EXPECT_FALSE(record.bProcess_FollowPed);
+    const ParsedSettings bigFile = ReadAsShipped(bigPath);
+    EXPECT_EQ(bigFile.file.entries.size(), 1u);
+    EXPECT_TRUE(bigFile.record.bEnable);
+    EXPECT_FALSE(bigFile.record.bProcess_FollowPed);
 }
 
 // Filler comment lines of 64 bytes up to `bytes` (a multiple of 64).
@@ -492,11 +527,9 @@ TEST(SettingsFileReading, OneMebibyteIsReadAndTheLineItCutsIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Load(c.text).bEnable, c.enabled);
-        SettingsFile file = ReadSettingsFile(WriteTemporary("kelvora_limit.ini", c.text).c_str());
-        SettingsRecord record{};
-        ApplySettingsFile(file, record);
-        EXPECT_EQ(record.bEnable, c.enabled);
-        EXPECT_FALSE(record.bProcess_FollowPed);
+        const ParsedSettings file = ReadAsShipped(WriteTemporary("kelvora_limit.ini", c.text));
+        EXPECT_EQ(file.record.bEnable, c.enabled);
+        EXPECT_FALSE(file.record.bProcess_FollowPed);
     }
     // Nothing within the first MiB ends a line: nothing is read.
     EXPECT_TRUE(ParseSettingsText("bEnable=1 " + std::string(Limit, 'x')).entries.empty());

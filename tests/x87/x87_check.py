@@ -58,10 +58,14 @@ BINDINGS_SYMBOL = "Bindings"
 STORE_POP = {"fstp", "fstps", "fstpl", "fstpt"}
 # Runtime routines the plug-ins reach only while loading (process attach), never from a frame.
 LOAD_TIME_ONLY = set()
-# Own objects whose code runs only while loading: the settings reader and the settings
-# description of the start-up report (their float results cross between routines on the x87
-# stack, as the calling convention has it).
-LOAD_TIME_OBJECTS = {"settings_file.cpp.obj", "settings_description.cpp.obj"}
+# Own objects whose code runs only while loading a settings file (at start-up, and in the
+# frame that takes a saved file up): the settings library, whose float results cross between
+# routines on the x87 stack, as the calling convention has it.
+LOAD_TIME_OBJECTS = {
+    "settings_table.cpp.obj", "settings_reader.cpp.obj", "settings_numbers.cpp.obj",
+    "odd_characters.cpp.obj", "key_names.cpp.obj", "warning_catalogue.cpp.obj",
+    "settings_description.cpp.obj", "value_warnings.cpp.obj",
+}
 
 SECTION_LINE = re.compile(r"^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 SECTION_NAME_ONLY = re.compile(r"^ (\.text\S*)\s*$")

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "camera_plugin/startup/settings_description.h"
+#include "camera_plugin/settings/settings_description.h"
 
 int InspectSettingsText(std::string_view text, std::ostream& out) {
     return InspectSettingsText(text, text.size(), out);
 }
 
 int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out) {
-    return PrintDescription(DescribeSettings(text, fileBytes), out);
+    return PrintDescription(DescribeSettings(ParseSettings(std::string(text), fileBytes)), out);
 }
 
 int PrintDescription(const SettingsDescription& description, std::ostream& out) {
@@ -35,32 +35,30 @@ int PrintDescription(const SettingsDescription& description, std::ostream& out) 
 
 namespace {
 
-constexpr const char* Usage =
+constexpr const char* UsageStart =
     "usage: kelvora-ini [--help] [FILE]\n"
     "\n"
     "Reads FILE (an iii_kelvora.ini) exactly as the camera plug-in iii_kelvora.asi does.\n"
     "Without FILE it reads scripts\\iii_kelvora.ini or iii_kelvora.ini beside kelvora-ini.exe,\n"
-    "so a double-click on kelvora-ini.exe in the game folder checks the installed file, and\n"
-    "warns when iii_kelvora.asi lies in the other folder (the plug-in reads only the ini\n"
-    "beside itself) or lies in both. A file dropped on kelvora-ini.exe is checked too.\n"
+    "so a double-click on kelvora-ini.exe in the game folder checks the installed file. A file\n"
+    "dropped on kelvora-ini.exe is checked too.\n"
     "\n"
     "It says first whether the camera plug-in will be active with the file, and if not, why.\n"
     "Then it prints every setting the plug-in will use: its value and the line it came from,\n"
     "or what the plug-in uses when the file lacks the key (\"not in file: off\"). Then it warns\n"
-    "about lines that do not do what they seem to: keys the plug-in never reads (with the key\n"
-    "you probably meant), keys given twice (the first one wins), on/off values that read as\n"
-    "on (only 0, false, FALSE, no and NO read as off: No, off, 0.0, \"0\" and 0 with a comment\n"
-    "after it that does not start with ; or # read as on), numbers that did not convert, are\n"
-    "out of range or of which only the start is read (72,5 reads as 72), characters outside\n"
-    "plain ASCII (curly quotes, non-breaking spaces, degree signs), a keyWalk that gives no\n"
-    "walk key, names a key instead of giving its code, was written in decimal or is above\n"
-    "0xFF, an fFOV the plug-in replaces by the game's 70 degrees, right-stick sensitivities\n"
-    "that are negative or turn the camera more than a full turn in a frame, a file saved as\n"
-    "UTF-16 or with a byte-order mark, CR-only line ends, CR or NUL bytes inside a line, a\n"
-    "Ctrl-Z before the end, and a file longer than the 1 MiB the plug-in reads. Missing\n"
-    "right-stick sensitivities are a note: they matter only for a gamepad.\n"
+    "about what does not do what it seems to (a note where nothing goes wrong):\n";
+
+constexpr const char* UsageEnd =
     "\n"
     "Exit status: 0 nothing to warn about, 1 warnings, 2 the file cannot be read.\n";
+
+// The usage, with one line for each warning and note the inspector gives.
+std::string Usage() {
+    std::string usage = UsageStart;
+    for (int id = 0; id < WarningCount; ++id)
+        usage += std::string("  - ") + WarningSummary(WarningId(id)) + "\n";
+    return usage + UsageEnd;
+}
 
 // What a missing file means: the verdict and where the file belongs (the settings table
 // would only repeat what the verdict says).
@@ -166,7 +164,7 @@ int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSy
     if (!ReadInspected(system.programFolder + folders[chosen] + "iii_kelvora.ini", system, text,
                        fileBytes, out, err))
         return InspectUnreadable;
-    SettingsDescription description = DescribeSettings(text, fileBytes);
+    SettingsDescription description = DescribeSettings(ParseSettings(std::move(text), fileBytes));
     std::vector<SettingsWarning> placement;
     // The one copy of the plug-in lies in the other folder, which has no ini (else that
     // would have been chosen): in the game every feature is off.
@@ -176,20 +174,19 @@ int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSy
                               ")\nwith this file beside the plug-in it would be " +
                               description.verdict;
         description.active = false;
-        placement.push_back(
-            {0, "this is not the file the plug-in reads: iii_kelvora.asi lies in " +
-                    folderNames[other] + " and reads only the iii_kelvora.ini beside itself, and "
-                    "there is none, so in the game every feature is off. Move " +
-                    folders[chosen] + "iii_kelvora.ini into " + folderNames[other] +
-                    ", beside iii_kelvora.asi"});
+        WarningHoles holes;
+        holes.more[0] = folderNames[other];
+        holes.more[1] = folders[chosen];
+        placement.push_back({0, WarningId::NotTheFileThePluginReads,
+                             WarningText(WarningId::NotTheFileThePluginReads, holes)});
     }
-    if (plugin[0] && plugin[1])
-        placement.push_back(
-            {0, "two copies of the plug-in are installed: " + system.programFolder +
-                    "iii_kelvora.asi and " + system.programFolder + scripts +
-                    "iii_kelvora.asi. The ASI loader may load both, and two copies can crash "
-                    "the game: delete one of them (each reads the iii_kelvora.ini beside "
-                    "itself)"});
+    if (plugin[0] && plugin[1]) {
+        WarningHoles holes;
+        holes.more[0] = system.programFolder + "iii_kelvora.asi";
+        holes.more[1] = system.programFolder + scripts + "iii_kelvora.asi";
+        placement.push_back({0, WarningId::TwoCopiesInstalled,
+                             WarningText(WarningId::TwoCopiesInstalled, holes)});
+    }
     description.warnings.insert(description.warnings.begin(), placement.begin(), placement.end());
     return PrintDescription(description, out);
 }
@@ -203,11 +200,11 @@ bool IsHelp(std::string_view argument) {
 int Inspect(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             const InspectorSystem& system) {
     if (argc == 2 && IsHelp(argv[1])) {
-        out << Usage;
+        out << Usage();
         return InspectClean;
     }
     if (argc > 2) {
-        err << Usage;
+        err << Usage();
         return InspectUnreadable;
     }
     if (argc < 2) return InspectBesideProgram(out, err, system);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_reader.h"
 
 namespace sandbox {
 

@@ -1,18 +1,17 @@
+// Reading iii_kelvora.ini beside the plug-in, at start-up and again when it is saved.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// The plug-in's own directory, ending in a backslash. Computed at the first call. Wide: the
-// game may lie in a folder whose name the system's code page cannot spell.
-const wchar_t* PluginDirectory();
+#include "camera_plugin/settings/settings_reader.h"
 
-// Where the settings came from, for the start-up report.
+// Where the settings came from, read and parsed once: for the start-up report and the live
+// reload.
 struct SettingsSource {
     std::wstring path;
-    bool found;        // the file could be read
-    std::string text;  // its start, as the plug-in reads it
-    uint64_t fileBytes;
+    bool found;  // the file could be read
+    ParsedSettings parsed;
 };
 
 // Reads the start of the file at path (as ReadSettingsStart does) and its length in bytes;

@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "camera_plugin/startup/settings_file.h"
+#include "camera_plugin/settings/settings_reader.h"
+#include "camera_plugin/settings/warning_catalogue.h"
 
 struct SettingDescription {
     const char* key;
-    std::string value;   // as the plug-in uses it: true/false, a number, a quoted text
+    std::string value;   // as the plug-in uses it: on/off, a number, a quoted text
     int line;            // the file line it came from; 0 when the file lacks the key
     std::string source;  // "line 3", or what the missing key gives: "not in file: off"
     std::string note;    // what the value means, when that is not plain (may be empty)
@@ -22,6 +23,7 @@ struct SettingDescription {
 
 struct SettingsWarning {
     int line;  // 0 when the warning is about the file as a whole or a missing key
+    WarningId id;
     std::string text;
 };
 
@@ -37,19 +39,14 @@ struct SettingsDescription {
 // or "note: ".
 std::string FormatSettingsWarning(const SettingsWarning& warning);
 
-// Describes the settings the given file text yields.
+// Describes a settings file read once (see ParseSettings). A file longer than the reader's
+// limit gets a warning that says what the plug-in ignores.
+SettingsDescription DescribeSettings(const ParsedSettings& parsed);
+// The same for the text of a whole file.
 SettingsDescription DescribeSettings(std::string_view text);
-// The same for a file of fileBytes of which text holds the start: all of it, or at least
-// SettingsFileByteLimit and one byte more (see ReadSettingsStart). A longer file gets a
-// warning that says what the plug-in ignores.
-SettingsDescription DescribeSettings(std::string_view text, uint64_t fileBytes);
 // No settings file at all: every setting as a missing key gives it, and what that means.
 SettingsDescription DescribeMissingSettings();
 
 // A file saved as UTF-16: a UTF-16 byte-order mark, or ASCII text with a zero byte beside
 // nearly every character. The plug-in can read nothing of it.
 bool LooksLikeUtf16(std::string_view text);
-
-// The name of a Windows virtual-key code ("Alt", "F5"), or empty when unknown.
-std::string VirtualKeyName(int32_t code);
-

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "camera_plugin/startup/startup.h"
+#include "camera_plugin/settings/settings_loading.h"
 
 enum class AttachOutcome { Installed, Disabled, Refused };
 

@@ -1,4 +1,4 @@
-#include "camera_plugin/host/host_patch.h"
+#include "common/host_memory.h"
 
 #include <windows.h>
 
@@ -86,4 +86,12 @@ void WriteHostJump(HostAddress site, const void* routine) {
 void WriteHostBytes(HostAddress address, const void* source, uint32_t count) {
     WriteSite(address, count, SiteWrite::Bytes,
               [&] { return ProtectedStore(address, source, count); });
+}
+
+bool Rel32Target(HostAddress site, const uint8_t* bytes, uint32_t size, uint32_t& target) {
+    if (size < 5 || (bytes[0] != 0xE8 && bytes[0] != 0xE9)) return false;
+    uint32_t displacement;
+    std::memcpy(&displacement, bytes + 1, 4);
+    target = site + 5 + displacement;
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "camera_plugin/startup/pad_bridge.h"
+#include "camera_plugin/host/pad_bridge.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // the start-up report.
 #pragma once
 
-#include "camera_plugin/startup/startup.h"
+#include "camera_plugin/settings/settings_loading.h"
 #include "common/site_journal.h"
 
 // Milliseconds between two looks at the file.

@@ -1,4 +1,4 @@
-#include "common/startup_report.h"
+#include "common/report_writer.h"
 
 #include <cstdarg>
 #include <stdio.h>

@@ -1,13 +1,14 @@
-#include "camera_plugin/startup/live_settings.h"
+#include "camera_plugin/settings/live_settings.h"
 
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
-#include "camera_plugin/startup/settings_description.h"
-#include "camera_plugin/startup/settings_file.h"
-#include "common/startup_report.h"
+#include "camera_plugin/settings/settings_description.h"
+#include "camera_plugin/settings/settings_reader.h"
+#include "camera_plugin/settings/settings_table.h"
+#include "common/report_writer.h"
 
 bool LiveSettingsWatched = false;
 
@@ -39,8 +40,6 @@ struct Watch {
     FileStamp reportedStamp;
     Problem reported;
     bool walkKeyInstalled;  // start-up's keyWalk gave a key: the walk key's hooks are in
-    // Each setting's value in force, as the settings listing shows it.
-    std::string values[SettingKeyCount];
 };
 Watch watch;
 
@@ -50,11 +49,6 @@ FileStamp StampOf(const wchar_t* path) {
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return FileStamp{false, {}, 0, 0};
     return FileStamp{true, data.ftLastWriteTime, data.nFileSizeLow, data.nFileSizeHigh};
-}
-
-void KeepValues(const SettingsDescription& description) {
-    for (int i = 0; i < SettingKeyCount && size_t(i) < description.settings.size(); ++i)
-        watch.values[i] = description.settings[i].value;
 }
 
 // "2026-12-13 10:21:05 iii_kelvora.ini: " with what follows.
@@ -77,37 +71,48 @@ void ReportProblem(const FileStamp& stamp, Problem problem, const char* what) {
     AppendToStartupReport(report);
 }
 
-// The settings a new file gives, as if the game had started with it, except those that
-// decide at start what is installed: they keep their values until the next start.
-void TakeUp(const std::string& text, uint64_t fileBytes, SettingsFile& file) {
-    SettingsRecord next{};
-    ApplySettingsFile(file, next);
-    next.bEnable = Settings.bEnable;
-    next.bProcess_FollowPed = Settings.bProcess_FollowPed;
-    next.bProcess_FollowVeh = Settings.bProcess_FollowVeh;
-    next.bTorsoFix = Settings.bTorsoFix;
-    next.bStartupReport = Settings.bStartupReport;
-    next.bLiveSettings = Settings.bLiveSettings;
-    const bool walkKeyApplies = (WalkKeyCode(next.keyWalk) != 0) == watch.walkKeyInstalled;
-    if (!walkKeyApplies) next.keyWalk = Settings.keyWalk;
-    Settings = next;
+// Whether a record gives a walk key: whether the walk key's hooks are installed is decided
+// at start, between a key and none.
+bool GivesWalkKey(const SettingsRecord& record) {
+    for (const SettingKey& key : SettingKeys)
+        if (key.use == SettingUse::WalkKey && WalkKeyCode(record.*key.text) != 0) return true;
+    return false;
+}
 
-    const SettingsDescription description = DescribeSettings(text, fileBytes);
+// A value as the change list shows it. Two floats that print alike are shown in full, so
+// that a change is never shown as "1 -> 1".
+std::string ChangedValue(const SettingKey& key, const SettingsRecord& record,
+                         const SettingsRecord& other) {
+    std::string shown = ShownValue(key, record);
+    if (key.kind == SettingKind::Float && shown == ShownValue(key, other)) {
+        char text[32];
+        FormatText(text, sizeof text, "%.9g", double(record.*key.number));
+        shown = text;
+    }
+    return shown;
+}
+
+// The settings a new file gives, as if the game had started with it, except those that
+// decide at start what is installed: they keep their values until the next start, and every
+// save that gives another value says again that it needs a restart.
+void TakeUp(const ParsedSettings& parsed) {
+    SettingsRecord next = parsed.record;
+    const bool walkKeyApplies = GivesWalkKey(next) == watch.walkKeyInstalled;
     StartupReport report;
     int changed = 0;
-    for (int i = 0; i < SettingKeyCount && size_t(i) < description.settings.size(); ++i) {
-        const std::string& value = description.settings[i].value;
-        if (value == watch.values[i]) continue;
+    for (const SettingKey& key : SettingKeys) {
+        if (SameValue(key, next, Settings)) continue;
+        const bool restart =
+            key.use == SettingUse::AtStart || (key.use == SettingUse::WalkKey && !walkKeyApplies);
         if (changed++ == 0) ReportEvent(report, "was saved: settings taken up");
-        const SettingUse use = SettingKeys[i].use;
-        const bool restart = use == SettingUse::AtStart ||
-                             (use == SettingUse::WalkKey && !walkKeyApplies);
-        ReportLine(report, "  %s: %s -> %s%s", SettingKeys[i].key, watch.values[i].c_str(),
-                   value.c_str(), restart ? ": needs a restart" : "");
-        if (!restart) watch.values[i] = value;
+        ReportLine(report, "  %s: %s -> %s%s", key.key,
+                   ChangedValue(key, Settings, next).c_str(),
+                   ChangedValue(key, next, Settings).c_str(), restart ? ": needs a restart" : "");
+        if (restart) CopyValue(key, Settings, next);
     }
     if (changed == 0) ReportEvent(report, "was saved: no setting changed");
-    for (const SettingsWarning& warning : description.warnings)
+    Settings = std::move(next);
+    for (const SettingsWarning& warning : DescribeSettings(parsed).warnings)
         ReportLine(report, "  warning: %s", FormatSettingsWarning(warning).c_str());
     AppendToStartupReport(report);
 }
@@ -141,8 +146,8 @@ void TakeUpFile(const FileStamp& stamp) {
                       "\"ANSI\"");
         return;
     }
-    SettingsFile parsed = ParseSettingsText(text);
-    if (parsed.entries.empty()) {
+    const ParsedSettings parsed = ParseSettings(std::move(text), fileBytes);
+    if (parsed.file.entries.empty()) {
         // An editor that empties the file before writing it anew; or a file of comments only.
         ReportProblem(stamp, Problem::NoSettings,
                       "holds no settings (it is empty, or holds only comments): the settings "
@@ -150,7 +155,7 @@ void TakeUpFile(const FileStamp& stamp) {
         return;
     }
     watch.reported = Problem::None;
-    TakeUp(text, fileBytes, parsed);
+    TakeUp(parsed);
 }
 
 }  // namespace
@@ -160,9 +165,7 @@ void WatchSettingsFile(const SettingsSource& source) {
     std::wcscpy(watch.path, source.path.c_str());
     watch.inForce = watch.seen = StampOf(watch.path);
     watch.reported = Problem::None;
-    watch.walkKeyInstalled = WalkKeyCode(Settings.keyWalk) != 0;
-    KeepValues(source.found ? DescribeSettings(source.text, source.fileBytes)
-                            : DescribeMissingSettings());
+    watch.walkKeyInstalled = GivesWalkKey(Settings);
     watch.lastLook = GetTickCount();
     LiveSettingsWatched = true;
 }

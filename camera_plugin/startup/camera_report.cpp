@@ -1,13 +1,14 @@
-#include "camera_plugin/startup/startup_report.h"
+#include "camera_plugin/startup/camera_report.h"
 
 #include <algorithm>
 #include <string>
 
 #include "camera_plugin/host/host_build.h"
-#include "camera_plugin/startup/pad_bridge.h"
-#include "camera_plugin/startup/settings_description.h"
+#include "camera_plugin/host/pad_bridge.h"
+#include "camera_plugin/settings/settings_description.h"
+#include "camera_plugin/settings/settings_table.h"
 #include "common/site_journal.h"
-#include "common/startup_report.h"
+#include "common/report_writer.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ std::string SignatureBytes(const BuildProbeReading& row) {
 }
 
 void ReportGameBuild(StartupReport& report) {
-    IsHostBuild10();  // probes once, if nothing has asked yet
     for (const BuildProbeReading& row : BuildProbeReadings) {
         if (row.index == HostBuildIndex) {
             ReportLine(report, "game build: %s (signature %s at 0x%06X)", row.build,
@@ -45,14 +45,17 @@ SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& 
         ReportLine(report, "settings: %s", path);
     else
         ReportLine(report, "settings: not found: defaults (looked for %s)", path);
-    SettingsDescription description = source.found
-                                          ? DescribeSettings(source.text, source.fileBytes)
-                                          : DescribeMissingSettings();
-    // The 21 model numbers share one line: those set to a model are named.
+    SettingsDescription description =
+        source.found ? DescribeSettings(source.parsed) : DescribeMissingSettings();
+    // The 21 model numbers share one line: those set to a model are named. The listing's rows
+    // are the table's, in its order.
     std::string models;
     int firstLine = 0, lastLine = 0;
-    for (const SettingDescription& setting : description.settings) {
-        if (std::string_view(setting.key).substr(0, 7) != "ModelID") continue;
+    const SettingDescription* firstModel = nullptr;
+    for (int i = 0; i < SettingKeyCount; ++i) {
+        const SettingDescription& setting = description.settings[i];
+        if (SettingKeys[i].kind != SettingKind::Int) continue;
+        if (firstModel == nullptr) firstModel = &setting;
         if (setting.line > 0) {
             if (firstLine == 0) firstLine = setting.line;
             lastLine = std::max(lastLine, setting.line);
@@ -61,10 +64,11 @@ SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& 
             models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
                       setting.value + " (" + setting.source + ")";
     }
-    for (const SettingDescription& setting : description.settings) {
-        if (std::string_view(setting.key).substr(0, 7) != "ModelID") {
+    for (int i = 0; i < SettingKeyCount; ++i) {
+        const SettingDescription& setting = description.settings[i];
+        if (SettingKeys[i].kind != SettingKind::Int) {
             ReportSetting(report, setting.key, setting.value, setting.source, setting.note);
-        } else if (std::string_view(setting.key) == "ModelID0") {
+        } else if (&setting == firstModel) {
             const std::string modelSource =
                 firstLine == 0          ? setting.source
                 : firstLine == lastLine ? "line " + std::to_string(firstLine)
@@ -120,7 +124,8 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
         if (group.installed)
             ReportLine(report, "  %s: installed", group.name);
         else
-            ReportLine(report, "  %s: not installed (%s)", group.name, group.whyNot);
+            ReportLine(report, "  %s: not installed (%s%s)", group.name, group.whyNotSubject,
+                       group.whyNot);
         // Two sites to a line where both are short and unremarkable, to keep the report
         // short enough to paste.
         std::string pending;
