@@ -122,7 +122,7 @@ for file in "${scenarios[@]}"; do args+=("$(windows_path "$file")"); done
 run_log=$(mktemp)
 started=$(mktemp)  # pictures newer than this one were drawn by this run
 trap 'rm -f "$build_log" "$run_log" "$started"; stop_wine; release_32bit_mode' EXIT
-with_wine_preload wine build/win/tests/simhost.exe build/win/tools/sandbox/libsandbox.dll "${args[@]}" \
+with_wine_preload wine build/win/simulated_host/simhost.exe build/win/tools/sandbox/libsandbox.dll "${args[@]}" \
     >"$run_log" 2>&1 </dev/null &
 wine_pid=$!
 tail -n +1 -f --pid="$wine_pid" "$run_log" &

@@ -72,8 +72,7 @@ void OpenSiteJournal(void* self);
 void CloseSiteJournal();
 
 // Starts a group of sites and returns installed, so that an installer reads
-//   if (!InstallGate("crosshair", Settings.bProcess_FollowPed, "bProcess_FollowPed", " is off"))
-//       return;
+//   if (!InstallGate("walk key", code != 0, "keyWalk", " gives no key code")) return;
 bool InstallGate(const char* name, bool installed, const char* whyNotSubject = nullptr,
                  const char* whyNot = nullptr);
 

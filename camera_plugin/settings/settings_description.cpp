@@ -57,7 +57,7 @@ const SettingKey* LikelyKey(std::string_view key) {
 }
 
 // The known key that a key holding characters outside printable ASCII stands for: the part
-// before the first such character ("bEnable" and a non-breaking space), or the key without
+// before the first such character (a key and a non-breaking space), or the key without
 // them. Null when neither is a key the plug-in reads.
 const SettingKey* KeyBehindOddCharacters(std::string_view key) {
     const auto odd = std::find_if(key.begin(), key.end(), IsOdd);
@@ -254,15 +254,16 @@ void Verdict(Describer& describer, const ParsedSettings& parsed) {
     const SettingsEntry& entry = EntryFor(parsed.file, enable.key);
     description.active = parsed.record.bEnable;
     if (description.active) {
-        description.verdict = "active: bEnable is on (line " + std::to_string(entry.lineNumber) +
+        description.verdict = "active: " + std::string(enable.key) + " is on (line " +
+                              std::to_string(entry.lineNumber) +
                               "), so the camera plug-in installs its parts in game version 1.0";
         return;
     }
     std::string why;
     if (!entry.missing && entry.value.empty())
-        why = "line " + std::to_string(entry.lineNumber) + " gives bEnable no value";
+        why = "line " + std::to_string(entry.lineNumber) + " gives " + enable.key + " no value";
     else if (!entry.missing)
-        why = "line " + std::to_string(entry.lineNumber) + " reads `bEnable = " +
+        why = "line " + std::to_string(entry.lineNumber) + " reads `" + enable.key + " = " +
               Printable(entry.value) + "`";
     for (const SettingsEntry& near : parsed.file.entries) {
         if (!why.empty()) break;
@@ -277,16 +278,16 @@ void Verdict(Describer& describer, const ParsedSettings& parsed) {
             case KeyFlaw::ControlByte: why = line + ", whose key holds " + ControlByteName(near.key); break;
             case KeyFlaw::OddCharacters: why = line + ", whose key holds " + OddCharacters(near.key); break;
             case KeyFlaw::WrongCase: why = line + ", keys are case-sensitive"; break;
-            case KeyFlaw::Typo: why = line + ", which is not bEnable"; break;
+            case KeyFlaw::Typo: why = line + ", which is not " + enable.key; break;
             default: break;
         }
     }
     const std::string_view ignored = std::string_view(parsed.text).substr(describer.facts.ctrlZ);
     if (why.empty() && ignored.find(enable.key) != std::string_view::npos)
-        why = "bEnable stands only in the part of the file the plug-in ignores";
+        why = std::string(enable.key) + " stands only in the part of the file the plug-in ignores";
     if (why.empty() && parsed.file.entries.empty()) why = "the file holds no settings";
     if (why.empty()) why = "the key is missing";
-    description.verdict = "inactive: bEnable is not on (" + why + ")";
+    description.verdict = InactiveVerdict(why);
 }
 
 // One warning for each text, however many lines give it.
@@ -334,6 +335,11 @@ bool LooksLikeUtf16(std::string_view text) {
     return std::max(evenZeros, oddZeros) * 10 >= (sample / 2) * 4;
 }
 
+std::string InactiveVerdict(std::string_view why) {
+    return "inactive: " + std::string(SettingKeyOf(&SettingsRecord::bEnable).key) +
+           " is not on (" + std::string(why) + ")";
+}
+
 std::string FormatSettingsWarning(const SettingsWarning& warning) {
     return warning.line > 0 ? "line " + std::to_string(warning.line) + ": " + warning.text
                             : warning.text;
@@ -356,8 +362,7 @@ SettingsDescription DescribeSettings(const ParsedSettings& parsed) {
     } else {
         describer.description.active = false;
         describer.description.verdict =
-            "inactive: bEnable is not on (the file is saved as UTF-16, which the plug-in cannot "
-            "read)";
+            InactiveVerdict("the file is saved as UTF-16, which the plug-in cannot read");
     }
     auto byLine = [](const SettingsWarning& a, const SettingsWarning& b) { return a.line < b.line; };
     SettingsDescription& description = describer.description;
@@ -376,7 +381,7 @@ SettingsDescription DescribeMissingSettings() {
     Describer describer;
     describer.Settings(parsed.file, parsed.record, false);
     describer.description.active = false;
-    describer.description.verdict = "inactive: bEnable is not on (there is no settings file)";
+    describer.description.verdict = InactiveVerdict("there is no settings file");
     describer.Add(0, WarningId::NoFile, {});
     return std::move(describer.description);
 }

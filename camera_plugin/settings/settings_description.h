@@ -35,6 +35,9 @@ struct SettingsDescription {
     std::vector<SettingsWarning> notes;        // worth knowing, but nothing goes wrong
 };
 
+// The verdict of a plug-in that stays inactive: "inactive: bEnable is not on (why)".
+std::string InactiveVerdict(std::string_view why);
+
 // A warning or note as the inspector and the start-up report print it after "warning: "
 // or "note: ".
 std::string FormatSettingsWarning(const SettingsWarning& warning);

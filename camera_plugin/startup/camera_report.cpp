@@ -111,7 +111,8 @@ void ReportGInput(StartupReport& report) {
 
 void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
     if (outcome == AttachOutcome::Disabled) {
-        ReportLine(report, "installers: none ran: bEnable is not on");
+        ReportLine(report, "installers: none ran: %s is not on",
+                   SettingKeyOf(&SettingsRecord::bEnable).key);
         return;
     }
     if (outcome == AttachOutcome::Refused) {

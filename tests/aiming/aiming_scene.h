@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace aiming_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/bench/frame_bench.h"
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "tests/bench/frame_bench.h"
-#include "tests/sim/fixture.h"
-#include "tests/sim/guide_host.h"
-#include "tests/sim/host_faults.h"
+#include "simulated_host/fixture.h"
+#include "simulated_host/guide_host.h"
+#include "simulated_host/host_faults.h"
 
 namespace bench {
 std::vector<FrameCase>& FrameCases() {

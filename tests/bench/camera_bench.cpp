@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/bench/frame_bench.h"
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ bench::Registration followCameraLookAndReload(
 bench::Registration aimCamera("aim camera update", [] {
     const HostWorld world = PoseHost();
     HostCam().target = &world.character->entity;
-    auto probe = Load(TestBinaryPath("camera_probe.dll"),
+    auto probe = Load(SimulatedHostPath("camera_probe.dll"),
                       "bEnable=1\nbProcess_FollowPed=1\nfFOV=70\n");
     probe->Export<void (*)()>("CameraProbeAttach")();
     probe->Export<void (*)(uint8_t, uint8_t)>("CameraProbeSetAimFlags")(1, 0);

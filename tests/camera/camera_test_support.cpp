@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/sim/worker_thread.h"
+#include "simulated_host/worker_thread.h"
 
 namespace camtest {
 
@@ -76,7 +76,7 @@ void CameraTest::LoadCameraPlugin(std::initializer_list<const char*> lines) {
 
 void CameraTest::LoadProbe(std::initializer_list<const char*> lines) {
     probe.reset();
-    probe = std::make_unique<LoadedPlugin>(TestBinaryPath("camera_probe.dll"),
+    probe = std::make_unique<LoadedPlugin>(SimulatedHostPath("camera_probe.dll"),
                                            IniWithCameras(lines));
     probe->Export<void (*)()>("CameraProbeAttach")();
 }

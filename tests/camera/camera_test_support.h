@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace camtest {
 

@@ -333,15 +333,19 @@ TEST_F(LiveFollowCamera, TheFrameOfAReloadKeepsTheHostsX87StateAndMakesNoProtect
 }
 
 // Taking a file up costs the same whatever its length: the file is read in one piece and
-// parsed without an allocation for each line (here a few hundred comment lines).
+// parsed without an allocation for each line (here a hundred comment lines, then 900: the
+// settings below them keep line numbers of three digits, as the report's words do).
 TEST_F(LiveFollowCamera, ATakenUpFileIsParsedWithoutAnAllocationPerLine) {
-    std::string commented;
-    for (int i = 0; i < 800; ++i) commented += "# tuned for the pad, see the guide\r\n";
+    auto commented = [](int lines) {
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += "# tuned for the pad, see the guide\r\n";
+        return text;
+    };
     int allocations[2] = {};
     for (int lengthy = 0; lengthy < 2; ++lengthy) {
-        const auto row = BeginRow(lengthy ? "800 comment lines" : "no comment lines");
+        const auto row = BeginRow(lengthy ? "900 comment lines" : "100 comment lines");
         Start({TunedAt70});
-        Save((lengthy ? commented : std::string()) + TunedAt85);
+        Save(commented(lengthy ? 900 : 100) + TunedAt85);
         Pass(1000);
         Frame();
         Pass(1000);

@@ -3,7 +3,7 @@
 # before the first test), run exactly as the real entries are. Each entry passes only when
 # the runner's verdict names the failure it was built to show.
 add_library(runner_selfcheck SHARED ${CMAKE_CURRENT_LIST_DIR}/selfcheck.cpp
-  ${PROJECT_SOURCE_DIR}/tests/sim/quiet_debug_output.cpp)
+  ${PROJECT_SOURCE_DIR}/simulated_host/quiet_debug_output.cpp)
 target_link_libraries(runner_selfcheck PRIVATE gtest)
 add_dependencies(runner_selfcheck simhost)
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/guide_host.h"
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/guide_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The settings file read beside the built plug-in, seen through what the plug-in then does:
 // which host sites it patches, the field of view its camera uses, the walk key it asks for.
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/sim/worker_thread.h"
+#include "simulated_host/worker_thread.h"
 
 namespace randomhost {
 

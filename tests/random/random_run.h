@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/sim/enter_site.h"
-#include "tests/sim/fixture.h"
+#include "simulated_host/enter_site.h"
+#include "simulated_host/fixture.h"
 
 namespace randomhost {
 

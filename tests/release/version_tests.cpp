@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/report/report_test_support.h"
-#include "tests/sim/plugin_loader.h"
+#include "simulated_host/plugin_loader.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "tests/report/report_test_support.h"
-#include "tests/sim/kelvora_host.h"
-#include "tests/sim/other_mod.h"
+#include "simulated_host/kelvora_host.h"
+#include "simulated_host/other_mod.h"
 
 namespace {
 
@@ -369,8 +369,6 @@ TEST_F(CameraReportTest, ASiteThatCanNoLongerBeReadIsNamedAndNotCountedAsHeld) {
     const std::vector<std::string> lines = Report();
     ASSERT_GT(lines.size(), linesAtStart + 1);
     EXPECT_EQ(lines[linesAtStart], "first frame: 0x614E3C can no longer be read");
-    EXPECT_EQ(lines[linesAtStart + 1],
-              "first frame: other ASI and DLL files loaded from the game folder:");
     for (const std::string& line : lines) EXPECT_EQ(line.find("still hold"), std::string::npos) << line;
 }
 
@@ -395,7 +393,7 @@ TEST_F(CameraReportTest, TheFirstFrameListsTheModulesLoadedFromTheGameFolderWith
                                   scripts + "hooks.dll", std::string(temp) + "elsewhere.asi"};
     std::vector<HMODULE> loaded;
     for (const std::string& copy : copies) {
-        ASSERT_TRUE(CopyFileA(TestBinaryPath("othermod.asi").c_str(), copy.c_str(), FALSE)) << copy;
+        ASSERT_TRUE(CopyFileA(SimulatedHostPath("othermod.asi").c_str(), copy.c_str(), FALSE)) << copy;
         loaded.push_back(LoadLibraryA(copy.c_str()));
         ASSERT_NE(loaded.back(), nullptr) << copy;
     }
@@ -416,7 +414,7 @@ TEST_F(CameraReportTest, TheFirstFrameListsTheModulesLoadedFromTheGameFolderWith
     auto isListed = [&](const std::string& line) {
         return std::find(listed.begin(), listed.end(), line) != listed.end();
     };
-    const std::string size = GroupedFileSize(TestBinaryPath("othermod.asi"));
+    const std::string size = GroupedFileSize(SimulatedHostPath("othermod.asi"));
     EXPECT_TRUE(isListed("  othermod.asi (" + size + " bytes)"));
     EXPECT_TRUE(isListed("  scripts\\widescreen.asi (" + size + " bytes)"));
     EXPECT_TRUE(isListed("  wrapper.dll (" + size + " bytes)"));

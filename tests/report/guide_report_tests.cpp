@@ -5,7 +5,7 @@
 
 #include "tests/report/report_test_support.h"
 #include "tests/route_guide/gps_host.h"
-#include "tests/sim/other_mod.h"
+#include "simulated_host/other_mod.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <regex>
 
-#include "tests/sim/host_memory.h"
-#include "tests/sim/windows_seam.h"
+#include "simulated_host/host_memory.h"
+#include "simulated_host/windows_seam.h"
 
 namespace sim::report {
 

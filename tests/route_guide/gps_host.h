@@ -1,4 +1,4 @@
-// The scene a route guide test builds in the host of either build (tests/sim/guide_host.h):
+// The scene a route guide test builds in the host of either build (simulated_host/guide_host.h):
 // the player's vehicle, blips, pools, the draw context and the route the host's search
 // answers with.
 #pragma once
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/fixture.h"
-#include "tests/sim/guide_host.h"
+#include "simulated_host/fixture.h"
+#include "simulated_host/guide_host.h"
 
 namespace sim::gps {
 

@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "tests/sim/guide_host.h"
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/guide_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 

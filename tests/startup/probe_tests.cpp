@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "camera_plugin/settings/settings_reader.h"
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     }
     void Load(const std::optional<std::string>& ini) {
         probe.reset();
-        probe = std::make_unique<LoadedPlugin>(TestBinaryPath("kelvora_probe.dll"), ini);
+        probe = std::make_unique<LoadedPlugin>(SimulatedHostPath("kelvora_probe.dll"), ini);
         ResetSeam();
     }
     template <class Fn>

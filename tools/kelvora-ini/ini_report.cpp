@@ -169,9 +169,9 @@ int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSy
     // The one copy of the plug-in lies in the other folder, which has no ini (else that
     // would have been chosen): in the game every feature is off.
     if (plugin[other] && !plugin[chosen]) {
-        description.verdict = "inactive: bEnable is not on (there is no iii_kelvora.ini beside "
-                              "the plug-in, iii_kelvora.asi in " + folderNames[other] +
-                              ")\nwith this file beside the plug-in it would be " +
+        description.verdict = InactiveVerdict("there is no iii_kelvora.ini beside the plug-in, "
+                                              "iii_kelvora.asi in " + folderNames[other]) +
+                              "\nwith this file beside the plug-in it would be " +
                               description.verdict;
         description.active = false;
         WarningHoles holes;

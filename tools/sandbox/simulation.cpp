@@ -13,14 +13,14 @@
 #include <queue>
 #include <sstream>
 
-#include "tests/fake_ginput/fake_ginput.h"
+#include "simulated_host/fake_ginput/fake_ginput.h"
 #include "tests/route_guide/gps_host.h"
-#include "tests/sim/enter_site.h"
-#include "tests/sim/host_memory.h"
-#include "tests/sim/kelvora_host.h"
-#include "tests/sim/other_mod.h"
-#include "tests/sim/plugin_loader.h"
-#include "tests/sim/windows_seam.h"
+#include "simulated_host/enter_site.h"
+#include "simulated_host/host_memory.h"
+#include "simulated_host/kelvora_host.h"
+#include "simulated_host/other_mod.h"
+#include "simulated_host/plugin_loader.h"
+#include "simulated_host/windows_seam.h"
 
 namespace sandbox {
 
@@ -535,7 +535,7 @@ void Simulation::PrefillHostCalls() {
 }
 
 void Simulation::LoadGInput() {
-    HMODULE module = LoadLibraryA(TestBinaryPath("GInputIII.asi").c_str());
+    HMODULE module = LoadLibraryA(SimulatedHostPath("GInputIII.asi").c_str());
     if (module == nullptr) return;
     auto block = reinterpret_cast<FakeGInputControlBlockFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "FakeGInputControlBlock")));
@@ -595,7 +595,7 @@ bool Simulation::LoadPlugins(std::string& error) {
     if (scenario_.ginput != Scenario::GInput::Absent) {
         LoadGInput();
         if (ginput_ == nullptr) {
-            error = "cannot load the stand-in GInput (" + TestBinaryPath("GInputIII.asi") + ")";
+            error = "cannot load the stand-in GInput (" + SimulatedHostPath("GInputIII.asi") + ")";
             return false;
         }
     }

@@ -1,11 +1,11 @@
-#include "tests/sim/enter_site.h"
+#include "simulated_host/enter_site.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "tests/sim/host_memory.h"
+#include "simulated_host/host_memory.h"
 
 extern "C" void SimEnterHostSite(uint32_t site, uint32_t ecx, const uint32_t* args,
                                  uint32_t argc, sim::SiteResult* out);

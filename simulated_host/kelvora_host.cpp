@@ -1,4 +1,4 @@
-#include "tests/sim/kelvora_host.h"
+#include "simulated_host/kelvora_host.h"
 
 #include <cmath>
 #include <utility>

@@ -1,4 +1,4 @@
-// The stand-in for another mod of the game (othermod.asi, tests/other_mod): loaded for the
+// The stand-in for another mod of the game (othermod.asi, simulated_host/othermod): loaded for the
 // life of the object, it takes host sites over with a CALL or JMP into its own code.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "tests/sim/plugin_loader.h"
+#include "simulated_host/plugin_loader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/sim/windows_seam.h"
+#include "simulated_host/windows_seam.h"
 
 namespace sim {
 
@@ -101,8 +101,8 @@ bool IsInsideLoadedPlugin(uint32_t address) {
 }
 
 std::string DistPath(const std::string& fileName) { return KELVORA_DIST_DIR "/" + fileName; }
-std::string TestBinaryPath(const std::string& fileName) {
-    return KELVORA_TEST_BINARY_DIR "/" + fileName;
+std::string SimulatedHostPath(const std::string& fileName) {
+    return KELVORA_SIMULATED_HOST_DIR "/" + fileName;
 }
 
 LoadedPlugin::LoadedPlugin(const std::string& sourcePath,

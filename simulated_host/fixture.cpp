@@ -1,4 +1,4 @@
-#include "tests/sim/fixture.h"
+#include "simulated_host/fixture.h"
 
 namespace sim {
 
@@ -39,7 +39,7 @@ void SimHostTest::ExpectGInputCalledWithItsObject() {
 
 FakeGInputControl& SimHostTest::LoadFakeGInput() {
     ExpectGInputCalledWithItsObject();
-    HMODULE ginput = LoadLibraryA(TestBinaryPath("GInputIII.asi").c_str());
+    HMODULE ginput = LoadLibraryA(SimulatedHostPath("GInputIII.asi").c_str());
     EXPECT_NE(ginput, nullptr);
     FakeGInputControl* control = LoadedGInputControl();
     *control = FakeGInputControl{};

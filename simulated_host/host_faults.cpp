@@ -1,4 +1,4 @@
-#include "tests/sim/host_faults.h"
+#include "simulated_host/host_faults.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/sim/host_memory.h"
-#include "tests/sim/plugin_loader.h"
+#include "simulated_host/host_memory.h"
+#include "simulated_host/plugin_loader.h"
 
 extern "C" uint32_t SimInnermostSite;
 extern "C" void SimAbandonHostSite();
@@ -68,7 +68,7 @@ std::string Describe(const EXCEPTION_RECORD& record) {
                 At<uint8_t>(routine) == HostCodeFill) {
                 text << "the plug-in called the host routine at 0x" << routine
                      << ", which no double stands for in this test: place one at that "
-                        "address (the doubles' lists are in tests/sim)";
+                        "address (the doubles' lists are in simulated_host)";
                 return text.str();
             }
         return {};

@@ -1,4 +1,4 @@
-#include "tests/sim/kelvora_sites.h"
+#include "simulated_host/kelvora_sites.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "camera_plugin/host/host_interface.h"
-#include "tests/sim/plugin_loader.h"
+#include "simulated_host/plugin_loader.h"
 
 namespace sim::kelvora {
 

@@ -1,4 +1,4 @@
-#include "tests/sim/worker_thread.h"
+#include "simulated_host/worker_thread.h"
 
 #include <cstdint>
 

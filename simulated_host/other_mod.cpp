@@ -1,17 +1,17 @@
-#include "tests/sim/other_mod.h"
+#include "simulated_host/other_mod.h"
 
 #include <stdexcept>
 
-#include "tests/sim/plugin_loader.h"
+#include "simulated_host/plugin_loader.h"
 
 namespace sim {
 
-OtherMod::OtherMod() : module_(LoadLibraryA(TestBinaryPath("othermod.asi").c_str())) {
+OtherMod::OtherMod() : module_(LoadLibraryA(SimulatedHostPath("othermod.asi").c_str())) {
     if (module_ == nullptr) throw std::runtime_error("cannot load othermod.asi");
 }
 
 OtherMod::OtherMod(const std::string& fileName) : copy_(GameFolder() + fileName) {
-    if (!CopyFileA(TestBinaryPath("othermod.asi").c_str(), copy_.c_str(), FALSE))
+    if (!CopyFileA(SimulatedHostPath("othermod.asi").c_str(), copy_.c_str(), FALSE))
         throw std::runtime_error("cannot copy othermod.asi to " + copy_);
     module_ = LoadLibraryA(copy_.c_str());
     if (module_ == nullptr) throw std::runtime_error("cannot load " + copy_);

@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/sim/enter_site.h"
-#include "tests/sim/host_memory.h"
+#include "simulated_host/enter_site.h"
+#include "simulated_host/host_memory.h"
 
 namespace sim {
 

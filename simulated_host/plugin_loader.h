@@ -18,8 +18,9 @@ bool IsInsideLoadedPlugin(uint32_t address);
 
 // Absolute Windows path of a file in dist/ (the built plug-ins).
 std::string DistPath(const std::string& fileName);
-// Absolute Windows path of a file in the test build directory (test DLLs such as GInput).
-std::string TestBinaryPath(const std::string& fileName);
+// Absolute Windows path of a file beside the simulated host's executable (the stand-ins such
+// as GInput, and the test probes).
+std::string SimulatedHostPath(const std::string& fileName);
 
 // Where a plug-in's fresh folder is made, and what a test puts into it before the plug-in
 // attaches.

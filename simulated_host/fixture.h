@@ -8,12 +8,12 @@
 #include <source_location>
 #include <string>
 
-#include "tests/fake_ginput/fake_ginput.h"
-#include "tests/sim/enter_site.h"
-#include "tests/sim/host_fake.h"
-#include "tests/sim/host_memory.h"
-#include "tests/sim/plugin_loader.h"
-#include "tests/sim/windows_seam.h"
+#include "simulated_host/fake_ginput/fake_ginput.h"
+#include "simulated_host/enter_site.h"
+#include "simulated_host/host_fake.h"
+#include "simulated_host/host_memory.h"
+#include "simulated_host/plugin_loader.h"
+#include "simulated_host/windows_seam.h"
 
 namespace sim {
 

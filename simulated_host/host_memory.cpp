@@ -1,12 +1,12 @@
-#include "tests/sim/host_memory.h"
+#include "simulated_host/host_memory.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/sim/host_fake.h"
-#include "tests/sim/kelvora_sites.h"
+#include "simulated_host/host_fake.h"
+#include "simulated_host/kelvora_sites.h"
 
 namespace sim {
 

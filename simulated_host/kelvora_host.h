@@ -6,8 +6,8 @@
 #pragma once
 
 #include "camera_plugin/host/host_interface.h"
-#include "tests/sim/fixture.h"
-#include "tests/sim/kelvora_sites.h"
+#include "simulated_host/fixture.h"
+#include "simulated_host/kelvora_sites.h"
 
 namespace sim::kelvora {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/sim/host_fake.h"
-#include "tests/sim/host_memory.h"
+#include "simulated_host/host_fake.h"
+#include "simulated_host/host_memory.h"
 
 namespace sim::gps {
 

@@ -4,7 +4,7 @@
 // leave garbage above AL, as a compiler may: a caller that reads more than AL sees it.
 #include <cstdint>
 
-#include "tests/fake_ginput/fake_ginput.h"
+#include "simulated_host/fake_ginput/fake_ginput.h"
 
 namespace {
 

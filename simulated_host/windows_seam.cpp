@@ -1,6 +1,6 @@
-#include "tests/sim/windows_seam.h"
+#include "simulated_host/windows_seam.h"
 
-#include "tests/sim/host_fake.h"
+#include "simulated_host/host_fake.h"
 
 #include <cstdlib>
 #include <cstring>

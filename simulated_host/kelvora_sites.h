@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sim/host_memory.h"
+#include "simulated_host/host_memory.h"
 
 namespace sim::kelvora {
 
