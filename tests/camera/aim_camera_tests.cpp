@@ -309,38 +309,17 @@ TEST_F(AimCameraTest, AHitExactlyPointThreeFromThePivotLeavesTheCameraOnTheHit) 
 
 // Place behind (0x4E), then place in front (0x4F): with both raised the second stands.
 TEST_F(AimCameraTest, PlacementRequestsTurnTheCameraButTheAdoptRequestIsNotRead) {
-    struct Case {
-        uint8_t adopt, behind, inFront;
-        float targetHeading;
-        float heading, pitch;
-    };
-    const Case cases[] = {
-        {1, 0, 0, 0.25f, 1.0f, 0.2f},
-        {0, 1, 0, 0.25f, 3.39159274f, 0.0f},
-        {0, 1, 0, 1.0f, 4.1415925f, 0.0f},  // + pi in double; the float sum gives 4.14159298
-        {0, 0, 1, 0.25f, 0.25f, 0.0f},
-        {0, 1, 1, 0.25f, 0.25f, 0.0f},
-        {1, 1, 1, 0.25f, 0.25f, 0.0f},
-    };
-    for (const Case& c : cases) {
-        const auto row = BeginRow(testing::Message()
-                                  << "adopt " << int(c.adopt) << ", behind " << int(c.behind)
-                                  << ", in front " << int(c.inFront) << ", target heading "
-                                  << c.targetHeading);
-        Load({"fFOV=70"});
-        cam.resetRaised = 0;
-        cam.requestedHeading = -2.0f;
-        camera.adoptHeadingRequest = c.adopt;
-        camera.placeBehindRequest = c.behind;
-        camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(OnFootCameraSite, HostTarget, c.targetHeading);
-        EXPECT_EQ(cam.heading, c.heading);
-        EXPECT_EQ(cam.pitch, c.pitch);
-        EXPECT_EQ(cam.resetRaised, c.behind);
-        EXPECT_EQ(camera.placeBehindRequest, 0);
-        EXPECT_EQ(camera.placeInFrontRequest, 0);
-        ExpectNear(cam.position, {11.312979f, 22.266139f, 5.7502632f}, 2e-5, "position");
-    }
+    ExpectPlacementRequests(
+        {
+            {1, 0, 0, 0.25f, 1.0f, 0.2f, 0},
+            {0, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},
+            {0, 1, 0, 1.0f, 4.1415925f, 0.0f, 1},  // + pi in double; the float sum gives 4.14159298
+            {0, 0, 1, 0.25f, 0.25f, 0.0f, 0},
+            {0, 1, 1, 0.25f, 0.25f, 0.0f, 1},
+            {1, 1, 1, 0.25f, 0.25f, 0.0f, 1},
+        },
+        OnFootCameraSite, 0, [this] { Load({"fFOV=70"}); },
+        {11.312979f, 22.266139f, 5.7502632f}, 2e-5);
 }
 
 TEST_F(AimCameraTest, WithoutAPlayerCharacterTheRecordStaysAsTheHostLeftIt) {

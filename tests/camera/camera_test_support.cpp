@@ -141,6 +141,33 @@ void CameraTest::ExpectAnglesWrapped(std::initializer_list<WrapCase> cases,
     }
 }
 
+void CameraTest::ExpectPlacementRequests(std::initializer_list<PlacementCase> cases,
+                                         uint32_t site, uint32_t hostCam,
+                                         const std::function<void()>& pose,
+                                         const Vector3& position, double tolerance) {
+    for (const PlacementCase& c : cases) {
+        const auto row = BeginRow(testing::Message()
+                                  << "state word " << c.stateWord << ", adopt " << int(c.adopt)
+                                  << ", behind " << int(c.behind) << ", in front "
+                                  << int(c.inFront) << ", target heading " << c.targetHeading);
+        pose();
+        if (c.stateWord >= 0) cam.stateWord = c.stateWord;
+        cam.resetRaised = 0;
+        cam.requestedHeading = -2.0f;
+        camera.adoptHeadingRequest = c.adopt;
+        camera.placeBehindRequest = c.behind;
+        camera.placeInFrontRequest = c.inFront;
+        EnterCameraSite(site, HostTarget, c.targetHeading, hostCam);
+        EXPECT_EQ(cam.heading, c.heading);
+        EXPECT_EQ(cam.pitch, c.pitch);
+        EXPECT_EQ(cam.resetRaised, c.resetRaised);
+        EXPECT_EQ(camera.placeBehindRequest, 0);
+        EXPECT_EQ(camera.placeInFrontRequest, 0);
+        EXPECT_EQ(camera.adoptHeadingRequest, c.adopt);  // the host's to clear
+        ExpectNear(cam.position, position, tolerance, "position");
+    }
+}
+
 void CameraTest::ExpectRecoveryFromANaNFrame(const std::function<void()>& update) {
     Mouse(NAN, NAN);
     update();

@@ -89,6 +89,25 @@ protected:
                              const std::function<void()>& pose,
                              const std::function<void()>& update);
 
+    // One frame under the host's placement requests: which were raised (adopt the heading at
+    // 0x6A, place behind at 0x4E, place in front at 0x4F), the heading the host passes, and
+    // the heading, pitch and reset flag (cam byte 0x03) the update leaves.
+    struct PlacementCase {
+        uint8_t adopt, behind, inFront;
+        float targetHeading;
+        float heading, pitch;
+        uint8_t resetRaised;
+        int32_t stateWord = -1;  // the cam's state word, when the camera reads it
+    };
+    // For each case, on a host of its own: poses the camera, raises the requests (the cam's
+    // requested heading -2), updates through site with the cam record hostCam and checks the
+    // angles and the reset flag, that both placement requests are consumed and the adopt
+    // request is left for the host to clear, and the position of this frame, which is still
+    // placed from the angles the pose left.
+    void ExpectPlacementRequests(std::initializer_list<PlacementCase> cases, uint32_t site,
+                                 uint32_t hostCam, const std::function<void()>& pose,
+                                 const Vector3& position, double tolerance);
+
     // Updates once with a NaN mouse reading (the camera position comes out NaN), then once
     // with the mouse moved by (1, 0), after which every field written is finite.
     void ExpectRecoveryFromANaNFrame(const std::function<void()>& update);

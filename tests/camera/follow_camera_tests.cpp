@@ -268,47 +268,27 @@ TEST_F(FollowCameraTest, AHitExactlyAtAPassThresholdLeavesTheCameraOnTheHit) {
 // The requests are honoured in the order adopt (0x6A), place behind (0x4E), place in front
 // (0x4F): with two or three raised at once the last one's angles stand.
 TEST_F(FollowCameraTest, HostRequestsSetTheAnglesForTheNextFrame) {
-    struct Case {
-        uint8_t adopt, behind, inFront;
-        float targetHeading;
-        float heading, pitch;
-        uint8_t resetRaised;
-    };
-    const Case cases[] = {
-        {1, 0, 0, 0.25f, -2.0f, 0.1f, 0},
-        {0, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // target heading + pi
-        // + pi in double: 1 + pi rounds to 4.1415925, the float sum to 4.14159298.
-        {0, 1, 0, 1.0f, 4.1415925f, 0.0f, 1},
-        {0, 0, 1, 0.25f, 0.25f, 0.0f, 0},
-        {1, 0, 1, 0.25f, 0.25f, 0.0f, 0},
-        {0, 1, 1, 0.25f, 0.25f, 0.0f, 1},
-        {1, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // the adopted -2 gives way to behind
-        {1, 1, 1, 0.25f, 0.25f, 0.0f, 1},
-    };
-    for (const Case& c : cases) {
-        const auto row = BeginRow(testing::Message()
-                                  << "adopt " << int(c.adopt) << ", behind " << int(c.behind)
-                                  << ", in front " << int(c.inFront) << ", target heading "
-                                  << c.targetHeading);
-        Load({"fFOV=70"});
-        cam.position = {13.0f, 24.0f, 7.75f};
-        cam.pitch = 0.1f;
-        cam.heading = 1.0f;
-        cam.resetRaised = 0;
-        cam.requestedHeading = -2.0f;
-        camera.adoptHeadingRequest = c.adopt;
-        camera.placeBehindRequest = c.behind;
-        camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(OnFootCameraSite, HostTarget, c.targetHeading, Addr(&camera.cams[1]));
-        EXPECT_EQ(cam.heading, c.heading);
-        EXPECT_EQ(cam.pitch, c.pitch);
-        EXPECT_EQ(cam.resetRaised, c.resetRaised);
-        EXPECT_EQ(camera.placeBehindRequest, 0);
-        EXPECT_EQ(camera.placeInFrontRequest, 0);
-        EXPECT_EQ(camera.adoptHeadingRequest, c.adopt);  // the host's to clear
-        // This frame is still placed from pitch 0.1 and heading 1.0.
-        ExpectNear(cam.position, {11.08857f, 21.69535f, 5.952149f}, 2e-5, "position");
-    }
+    // This frame is still placed from pitch 0.1 and heading 1.0.
+    ExpectPlacementRequests(
+        {
+            {1, 0, 0, 0.25f, -2.0f, 0.1f, 0},
+            {0, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // target heading + pi
+            // + pi in double: 1 + pi rounds to 4.1415925, the float sum to 4.14159298.
+            {0, 1, 0, 1.0f, 4.1415925f, 0.0f, 1},
+            {0, 0, 1, 0.25f, 0.25f, 0.0f, 0},
+            {1, 0, 1, 0.25f, 0.25f, 0.0f, 0},
+            {0, 1, 1, 0.25f, 0.25f, 0.0f, 1},
+            {1, 1, 0, 0.25f, 3.39159274f, 0.0f, 1},  // the adopted -2 gives way to behind
+            {1, 1, 1, 0.25f, 0.25f, 0.0f, 1},
+        },
+        OnFootCameraSite, Addr(&camera.cams[1]),
+        [this] {
+            Load({"fFOV=70"});
+            cam.position = {13.0f, 24.0f, 7.75f};
+            cam.pitch = 0.1f;
+            cam.heading = 1.0f;
+        },
+        {11.08857f, 21.69535f, 5.952149f}, 2e-5);
 }
 
 TEST_F(FollowCameraTest, ResetRequestIsConsumed) {

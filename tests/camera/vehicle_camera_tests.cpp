@@ -128,47 +128,25 @@ TEST_F(VehicleCameraTest, TargetsThatAreNoUsableVehicleLeaveTheCameraAlone) {
 // camera itself while the state word is not 3), place in front (0x4F): with two or three
 // raised at once the last one's angles stand.
 TEST_F(VehicleCameraTest, UntilTheStateWordReadsThreeTheOrbitIsHeldBehindTheVehicle) {
-    struct Case {
-        int32_t stateWord;
-        uint8_t adopt, behind, inFront;
-        float targetHeading;
-        float heading, pitch;
-        uint8_t resetRaised;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, 0.25f, 0.25f, 0.0f, 1},        // place behind: the target's heading
-        {3, 0, 0, 0, 0.25f, 1.0f, 0.1f, 0},
-        {3, 1, 0, 0, 0.25f, -2.0f, 0.1f, 0},        // adopt the host's heading
-        {3, 0, 0, 1, 0.25f, 3.39159274f, 0.0f, 0},  // place in front: heading + pi
-        {7, 0, 0, 1, 0.25f, 3.39159274f, 0.0f, 1},
-        // + pi in double: 4.1415925, where the float sum gives 4.14159298.
-        {3, 0, 0, 1, 1.0f, 4.1415925f, 0.0f, 0},
-        {3, 1, 1, 0, 0.25f, 0.25f, 0.0f, 1},        // the adopted -2 gives way to behind
-        {0, 1, 0, 0, 0.25f, 0.25f, 0.0f, 1},        // likewise to the behind it raises
-        {3, 1, 0, 1, 0.25f, 3.39159274f, 0.0f, 0},
-        {3, 0, 1, 1, 0.25f, 3.39159274f, 0.0f, 1},
-        {3, 1, 1, 1, 0.25f, 3.39159274f, 0.0f, 1},
-    };
-    for (const Case& c : cases) {
-        const auto row = BeginRow(testing::Message()
-                                  << "state word " << c.stateWord << ", adopt " << int(c.adopt)
-                                  << ", behind " << int(c.behind) << ", in front "
-                                  << int(c.inFront) << ", target heading " << c.targetHeading);
-        Load({"fFOV=70"});
-        cam.stateWord = c.stateWord;
-        cam.resetRaised = 0;
-        cam.requestedHeading = -2.0f;
-        camera.adoptHeadingRequest = c.adopt;
-        camera.placeBehindRequest = c.behind;
-        camera.placeInFrontRequest = c.inFront;
-        EnterCameraSite(VehicleCameraSites[0], HostTarget, c.targetHeading, Addr(&camera.cams[2]));
-        EXPECT_EQ(cam.heading, c.heading);
-        EXPECT_EQ(cam.pitch, c.pitch);
-        EXPECT_EQ(cam.resetRaised, c.resetRaised);
-        EXPECT_EQ(camera.placeBehindRequest, 0);
-        EXPECT_EQ(camera.placeInFrontRequest, 0);
-        ExpectNear(cam.position, RestingPosition, 3e-5, "position");  // this frame's angles
-    }
+    // Adopt, behind, in front, the target heading; the heading, pitch and reset flag left; the
+    // state word.
+    ExpectPlacementRequests(
+        {
+            {0, 0, 0, 0.25f, 0.25f, 0.0f, 1, 0},        // place behind: the target's heading
+            {0, 0, 0, 0.25f, 1.0f, 0.1f, 0, 3},
+            {1, 0, 0, 0.25f, -2.0f, 0.1f, 0, 3},        // adopt the host's heading
+            {0, 0, 1, 0.25f, 3.39159274f, 0.0f, 0, 3},  // place in front: heading + pi
+            {0, 0, 1, 0.25f, 3.39159274f, 0.0f, 1, 7},
+            // + pi in double: 4.1415925, where the float sum gives 4.14159298.
+            {0, 0, 1, 1.0f, 4.1415925f, 0.0f, 0, 3},
+            {1, 1, 0, 0.25f, 0.25f, 0.0f, 1, 3},        // the adopted -2 gives way to behind
+            {1, 0, 0, 0.25f, 0.25f, 0.0f, 1, 0},        // likewise to the behind it raises
+            {1, 0, 1, 0.25f, 3.39159274f, 0.0f, 0, 3},
+            {0, 1, 1, 0.25f, 3.39159274f, 0.0f, 1, 3},
+            {1, 1, 1, 0.25f, 3.39159274f, 0.0f, 1, 3},
+        },
+        VehicleCameraSites[0], Addr(&camera.cams[2]), [this] { Load({"fFOV=70"}); },
+        RestingPosition, 3e-5);  // this frame's angles
 }
 
 TEST_F(VehicleCameraTest, WithAPadAMovingVehicleDragsTheOrbitBehindIt) {

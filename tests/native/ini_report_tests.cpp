@@ -912,15 +912,14 @@ TEST(Inspector, TheGuidesKeyTableSaysWhatAMissingKeyGives) {
     const std::string guide = ReadFile(PLAYER_GUIDE);
     const size_t table = guide.find("Every key: type, what it does");
     ASSERT_NE(table, std::string::npos);
-    for (const SettingDescription& setting : DescribeSettings("").settings) {
-        const std::string key = std::string(setting.key).rfind("ModelID", 0) == 0
-                                    ? "ModelID0 ... ModelID20"
-                                    : setting.key;
+    for (const SettingKey& setting : SettingKeys) {
+        const std::string key =
+            setting.kind == SettingKind::Int ? "ModelID0 ... ModelID20" : setting.key;
         const size_t row = guide.find("\n  " + key + " ", table);
         ASSERT_NE(row, std::string::npos) << key;
         const size_t said = guide.find("not in file: ", row);
         ASSERT_NE(said, std::string::npos) << key;
-        EXPECT_EQ(guide.substr(said, guide.find_first_of("\r\n", said) - said), setting.source)
+        EXPECT_EQ(guide.substr(said, guide.find_first_of("\r\n", said) - said), setting.missingWords)
             << key;
     }
 }

@@ -8,11 +8,7 @@
 #include "camera_plugin/settings/settings_description.h"
 
 int InspectSettingsText(std::string_view text, std::ostream& out) {
-    return InspectSettingsText(text, text.size(), out);
-}
-
-int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out) {
-    return PrintDescription(DescribeSettings(ParseSettings(std::string(text), fileBytes)), out);
+    return PrintDescription(DescribeSettings(text), out);
 }
 
 int PrintDescription(const SettingsDescription& description, std::ostream& out) {
@@ -188,6 +184,7 @@ int InspectBesideProgram(std::ostream& out, std::ostream& err, const InspectorSy
                              WarningText(WarningId::TwoCopiesInstalled, holes)});
     }
     description.warnings.insert(description.warnings.begin(), placement.begin(), placement.end());
+    if (system.described) system.described(description);
     return PrintDescription(description, out);
 }
 
@@ -212,7 +209,9 @@ int Inspect(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     std::string text;
     uint64_t fileBytes = 0;
     if (!ReadInspected(argv[1], system, text, fileBytes, out, err)) return InspectUnreadable;
-    return InspectSettingsText(text, fileBytes, out);
+    const SettingsDescription description = DescribeSettings(ParseSettings(std::move(text), fileBytes));
+    if (system.described) system.described(description);
+    return PrintDescription(description, out);
 }
 
 }  // namespace

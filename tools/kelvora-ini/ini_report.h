@@ -19,8 +19,6 @@ constexpr int InspectUnreadable = 2;
 // (each field, its value, and the line it came from or what a missing key gives) and a
 // warning for each surprising line. Returns InspectClean or InspectWarnings.
 int InspectSettingsText(std::string_view text, std::ostream& out);
-// The same for a file of fileBytes of which text holds the start (see DescribeSettings).
-int InspectSettingsText(std::string_view text, uint64_t fileBytes, std::ostream& out);
 // Prints a description as above.
 int PrintDescription(const SettingsDescription& description, std::ostream& out);
 
@@ -34,6 +32,8 @@ struct InspectorSystem {
     // window closes when the program ends, so it waits for Enter first.
     bool ownsConsole;
     std::function<void()> waitForEnter;
+    // Told what the inspection found before it is printed (the tests see the warnings' ids).
+    std::function<void(const SettingsDescription&)> described;
 };
 // The system the program runs on.
 InspectorSystem ThisSystem();
