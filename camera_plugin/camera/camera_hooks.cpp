@@ -2,6 +2,7 @@
 // cameras, and a few of the host's decisions about the player's rotation and aiming are
 // answered here.
 #include "camera_plugin/aiming/aim_state.h"
+#include "camera_plugin/camera/camera_math.h"
 #include "camera_plugin/camera/cameras.h"
 #include "common/host_memory.h"
 #include "camera_plugin/startup/installers.h"
@@ -27,6 +28,7 @@ constexpr HostAddress VehicleCameraSites[] = {0x459A54, 0x459B36, 0x459A16};
 void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float targetHeading,
                                      float, float) {
     BeginFrameEntry();
+    TakeStickFrameTime();
     if (bAiming == 0)
         FollowCamera(HostCam(), *targetPoint, targetHeading);
     else if (bAiming == 1)
@@ -36,6 +38,7 @@ void __thiscall OnFootCameraDispatch(void*, const Vector3* targetPoint, float ta
 void __thiscall VehicleCameraEntry(void*, const Vector3* targetPoint, float targetHeading,
                                    float, float) {
     BeginFrameEntry();
+    TakeStickFrameTime();
     VehicleCamera(HostCam(), *targetPoint, targetHeading);
 }
 

@@ -125,18 +125,48 @@ void ApplyMouseInput(HostCamRecord& cam, float fovScale) {
     cam.heading = float(cam.heading - dx * 2.5 * fovScale * camera.mouseSensitivityX);
 }
 
+namespace {
+
+// The host clock at the previous camera update, and this update's share of a 30 fps frame.
+struct StickClock {
+    int32_t previousUpdateMs;
+    bool running;  // an update has been made
+    float timeScale;
+};
+StickClock stickClock{0, false, 1.0f};
+
+// A stick turn as this update makes it: per frame, or per second.
+float Timed(float turn) {
+    return Settings.bFpsIndependentStick ? turn * stickClock.timeScale : turn;
+}
+
+}  // namespace
+
+void TakeStickFrameTime() {
+    const int32_t now = HostTimeMs();
+    // The first update is one 30 fps frame. The clock wraps like the host's own: the
+    // difference of the two readings, taken as signed, is the time between them.
+    stickClock.timeScale =
+        stickClock.running
+            ? StickTimeScale(int32_t(uint32_t(now) - uint32_t(stickClock.previousUpdateMs)))
+            : 1.0f;
+    stickClock.previousUpdateMs = now;
+    stickClock.running = true;
+}
+
 void ApplyStickInput(HostCamRecord& cam, float stickScale) {
     const float stickY = float(HostPadRightStickY());
-    cam.pitch -= FollowStickTurn(stickY, stickScale, Settings.fRightStickVerticalSensitivity);
+    cam.pitch -= Timed(FollowStickTurn(stickY, stickScale, Settings.fRightStickVerticalSensitivity));
     const float stickX = float(HostPadRightStickX());
-    cam.heading -= FollowStickTurn(stickX, stickScale, Settings.fRightStickHorizontalSensitivity);
+    cam.heading -=
+        Timed(FollowStickTurn(stickX, stickScale, Settings.fRightStickHorizontalSensitivity));
 }
 
 void ApplyAimStickInput(HostCamRecord& cam) {
     const float stickY = float(HostPadRightStickY());
-    cam.pitch -= AimingStickTurn(stickY, Settings.fRightStickVerticalSensitivity);
+    cam.pitch -= Timed(AimingStickTurn(stickY, Settings.fRightStickVerticalSensitivity));
     const float stickX = float(HostPadRightStickX());
-    cam.heading -= AimingStickTurn(stickX, Settings.fRightStickHorizontalSensitivity);
+    cam.heading -= Timed(AimingStickTurn(stickX, Settings.fRightStickHorizontalSensitivity));
 }
 
 void ClampPitch(HostCamRecord& cam, float lowest, float highest) {

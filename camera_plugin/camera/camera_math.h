@@ -91,9 +91,14 @@ inline float OnFootOrbit(HostCamRecord& cam, const Vector3& offset, float offset
 // Mouse step: turns pitch and heading by this frame's mouse movement (in double).
 void ApplyMouseInput(HostCamRecord& cam, float fovScale);
 
-// Right-stick step of the follow and vehicle cameras (FollowStickTurn) at this stick scale.
+// Takes the game time since the previous camera update (bFpsIndependentStick's frame time):
+// every camera update makes it first, whether or not the stick turns the camera.
+void TakeStickFrameTime();
+
+// Right-stick step of the follow and vehicle cameras (FollowStickTurn) at this stick scale,
+// and of the aiming camera (AimingStickTurn); with bFpsIndependentStick on, each turn is
+// scaled by this update's StickTimeScale.
 void ApplyStickInput(HostCamRecord& cam, float stickScale);
-// Right-stick step of the aiming camera (AimingStickTurn).
 void ApplyAimStickInput(HostCamRecord& cam);
 
 // Clamps the cam's pitch and stores it; a NaN pitch becomes 0.

@@ -5,6 +5,8 @@
 // cameras' own operation order: the results are compared bit for bit.
 #pragma once
 
+#include <cstdint>
+
 // The game's own field of view, in degrees: what fFOV gives when it cannot be used.
 constexpr float GameFieldOfView = 70.0f;
 // With bDynamicFOV on, the follow and vehicle cameras widen the view by this many degrees
@@ -20,6 +22,19 @@ constexpr float FollowStickShare = 0.5f;
 constexpr float StickDivisor = 1280.0f;
 // The right stick held fully over reads this much.
 constexpr float FullStickReading = 128.0f;
+
+// With bFpsIndependentStick on the stick turns the cameras per second: each frame turns by
+// the turn of a 30 fps frame, scaled by the game time the frame took over a 30 fps frame.
+// A frame longer than three of those (a pause, a load) counts as three; one of no time (the
+// clock standing still) or less (the clock gone back: a new game) turns nothing.
+constexpr int StickReferenceFramesPerSecond = 30;
+constexpr float StickReferenceFrameMs = 1000.0f / StickReferenceFramesPerSecond;
+constexpr int32_t LongestStickFrameMs = 100;
+inline float StickTimeScale(int32_t elapsedMs) {
+    if (elapsedMs < 0) elapsedMs = 0;
+    if (elapsedMs > LongestStickFrameMs) elapsedMs = LongestStickFrameMs;
+    return float(elapsedMs) / StickReferenceFrameMs;
+}
 
 // True for a field of view a camera can use as it is: above 0 and below 180 degrees.
 inline bool UsableFieldOfView(float degrees) { return degrees > 0.0f && degrees < 180.0f; }

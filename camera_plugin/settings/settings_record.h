@@ -28,6 +28,7 @@ struct SettingsRecord {
     int32_t ModelID[ModelIdCount];  // keys ModelID0 to ModelID20
     bool bStartupReport;            // on unless the file switches it off
     bool bLiveSettings;             // the file is taken up again when it is saved
+    bool bFpsIndependentStick;      // the right stick turns the cameras per second
 };
 
 // The settings in force. Filled at process attach; with bLiveSettings on a saved file

@@ -66,6 +66,8 @@ const SettingKey SettingKeys[SettingKeyCount] = {
     KELVORA_MODEL(20),
     Switch("bStartupReport", &SettingsRecord::bStartupReport, SettingUse::AtStart, true),
     Switch("bLiveSettings", &SettingsRecord::bLiveSettings, SettingUse::AtStart),
+    Switch("bFpsIndependentStick", &SettingsRecord::bFpsIndependentStick,
+           SettingUse::WhileRunning),
 };
 
 #undef KELVORA_MODEL

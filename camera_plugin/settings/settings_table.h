@@ -44,7 +44,7 @@ struct SettingKey {
     const char* zeroWords;
 };
 
-constexpr int SettingKeyCount = 14 + ModelIdCount + 2;
+constexpr int SettingKeyCount = 14 + ModelIdCount + 3;
 extern const SettingKey SettingKeys[SettingKeyCount];
 
 // The row of a key the plug-in reads, or null (keys are compared byte for byte).

@@ -325,18 +325,23 @@ void Describer::StickSensitivity(const SettingKey& key, const SettingsEntry& ent
         return;
     }
     if (number < 0.0f) Add(entry.lineNumber, WarningId::SensitivityNegative, holes);
-    // Full stick, as the cameras turn: the aiming camera by the sensitivity alone, the follow
-    // and vehicle cameras in proportion to their widest field of view.
+    // Full stick, as the cameras turn in a 30 fps frame: the aiming camera by the sensitivity
+    // alone, the follow and vehicle cameras in proportion to their widest field of view. With
+    // the stick turning per second, thirty such frames make a second.
     const float fieldOfView = WidestFollowFieldOfView(record.fFOV, record.bDynamicFOV);
     const float sensitivity = std::fabs(number);
     const double aiming = AimingStickTurn(FullStickReading, sensitivity);
     const double following = FollowStickTurn(
         FullStickReading, FollowStickScale(TurnScale(fieldOfView)), sensitivity);
     if (std::max(aiming, following) > 2.0 * 3.141592653589793) {
-        holes.more[0] = Degrees(aiming);
-        holes.more[1] = Degrees(following);
+        const double frames = record.bFpsIndependentStick ? StickReferenceFramesPerSecond : 1;
+        holes.more[0] = Degrees(aiming * frames);
+        holes.more[1] = Degrees(following * frames);
         holes.more[2] = NumberText(fieldOfView);
-        Add(entry.lineNumber, WarningId::SensitivityFullTurn, holes);
+        Add(entry.lineNumber,
+            record.bFpsIndependentStick ? WarningId::SensitivityFullTurnPerSecond
+                                        : WarningId::SensitivityFullTurn,
+            holes);
     }
 }
 

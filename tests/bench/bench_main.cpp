@@ -125,6 +125,18 @@ void PrintLiveSettingsFigures(const std::map<std::string, double>& timeOf, doubl
                 reload / protection);
 }
 
+// The follow camera turned by the stick per frame and per second: what bFpsIndependentStick
+// costs a frame.
+void PrintStickFigures(const std::map<std::string, double>& timeOf, double protection) {
+    const auto perFrame = timeOf.find(bench::FollowCameraStickPerFrame);
+    const auto perSecond = timeOf.find(bench::FollowCameraStickPerSecond);
+    if (perFrame == timeOf.end() || perSecond == timeOf.end()) return;
+    std::printf("\nright stick (bFpsIndependentStick): per frame %.3f x protection, per second "
+                "%.3f x protection (%+.1f %%)\n",
+                perFrame->second / protection, perSecond->second / protection,
+                100.0 * (perSecond->second / perFrame->second - 1.0));
+}
+
 // Process attach of the camera plug-in with every option on, with and without its start-up
 // report, and of the route guide (which always writes one): the median of several loads.
 void PrintStartUpFigures(double protection) {
@@ -210,6 +222,7 @@ extern "C" __declspec(dllexport) int RunTests(int argc, char** argv) {
     }
     PrintRouteSplit(timeOf, hostCall, protection);
     PrintLiveSettingsFigures(timeOf, protection);
+    PrintStickFigures(timeOf, protection);
     std::printf("\nallocs, protects: per frame; x host call, x protection: the frame's time as a\n"
                 "multiple of each reference, comparable between native and emulated runs\n");
     PrintStartUpFigures(protection);

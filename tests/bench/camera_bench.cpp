@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/bench/frame_bench.h"
+#include "simulated_host/fake_ginput/fake_ginput.h"
 #include "simulated_host/kelvora_host.h"
+#include "tests/bench/frame_bench.h"
 
 namespace {
 
@@ -115,6 +116,48 @@ bench::Registration followCameraLookAndReload(
         return twoFrames;
     },
     0, true);
+
+// A pad's right stick held over through the stand-in GInput, the host's clock stepping 17 ms a
+// frame (60 frames a second): the follow camera turns by the stick in every frame, per frame
+// or, with bFpsIndependentStick, per second. GInput goes with the frame.
+std::function<void()> FollowCameraWithStick(const char* name, bool perSecond) {
+    struct PadInUse {
+        std::shared_ptr<LoadedPlugin> plugin;
+        ~PadInUse() {
+            plugin.reset();
+            while (HMODULE module = GetModuleHandleA("GInputIII.asi")) FreeLibrary(module);
+        }
+    };
+    const HostWorld world = PoseHost();
+    HostCam().target = &world.character->entity;
+    const HMODULE ginput = LoadLibraryA(SimulatedHostPath("GInputIII.asi").c_str());
+    const auto control = reinterpret_cast<FakeGInputControlBlockFn>(
+        reinterpret_cast<void*>(GetProcAddress(ginput, "FakeGInputControlBlock")));
+    if (control == nullptr) bench::Fail(std::string(name) + ": no stand-in GInput");
+    control()->padActive = 1;
+    PadRightStickX::answer = [](HostPad*) { return 64; };
+    PadRightStickY::answer = [](HostPad*) { return -32; };
+    auto pad = std::make_shared<PadInUse>();
+    pad->plugin = Load(DistPath("iii_kelvora.asi"),
+                       std::string(FollowIni) + "fRightStickVerticalSensitivity=1\n"
+                       "fRightStickHorizontalSensitivity=1\nbFpsIndependentStick=" +
+                           (perSecond ? "1\n" : "0\n"));
+    const std::function<void()> frame = Frame(name, pad->plugin, OnFootCameraSite, 2);
+    const float heading = HostCam().heading;
+    frame();
+    if (HostCam().heading == heading) bench::Fail(std::string(name) + ": the stick does not turn");
+    return [pad, frame] {
+        At<int32_t>(HostTimeMsAddress) += 17;
+        frame();
+    };
+}
+
+bench::Registration followCameraStickPerFrame(bench::FollowCameraStickPerFrame, [] {
+    return FollowCameraWithStick(bench::FollowCameraStickPerFrame, false);
+});
+bench::Registration followCameraStickPerSecond(bench::FollowCameraStickPerSecond, [] {
+    return FollowCameraWithStick(bench::FollowCameraStickPerSecond, true);
+});
 
 bench::Registration aimCamera("aim camera update", [] {
     const HostWorld world = PoseHost();

@@ -48,6 +48,9 @@ constexpr double RouteSegmentGoalNs = 50.0;
 inline const char* const FollowCameraFrame = "follow camera update";
 inline const char* const FollowCameraWithLook = "follow camera, with a look";
 inline const char* const FollowCameraLookAndReload = "follow camera, look + reload";
+// The follow camera turned by a pad's stick, per frame and per second (bFpsIndependentStick).
+inline const char* const FollowCameraStickPerFrame = "follow camera, stick per frame";
+inline const char* const FollowCameraStickPerSecond = "follow camera, stick per second";
 
 // The aiming pass rewrites its three branch bytes, each under a change and its restore.
 constexpr int AimingPassProtectionChanges = 6;

@@ -282,6 +282,28 @@ TEST_F(LiveFollowCamera, APendingRestartIsMeasuredAgainstTheValueInForce) {
     EXPECT_EQ(saved(70, 0), (std::vector<std::string>{takenUp, "  fFOV: 85 -> 70"}));
 }
 
+// bFpsIndependentStick applies at once: from the frame that takes the file up, the stick
+// turns by the frame's game time (17 ms here) over a 30 fps frame.
+TEST_F(LiveFollowCamera, TheStickPerSecondAppliesFromTheFrameThatTakesItUp) {
+    Start({TunedAt70});
+    int32_t& clock = At<int32_t>(HostTimeMsAddress);
+    auto turnAfter = [&](int32_t milliseconds) {
+        clock += milliseconds;
+        Frame();
+        return 1.0 - double(cam.heading);
+    };
+    EXPECT_NEAR(turnAfter(17), 1.0 - HeadingAt70, 1e-7);  // per frame: 0.021875
+    Save(std::string(TunedAt70) + "bProcess_FollowVeh=1\nbFpsIndependentStick=1\n");
+    Pass(1000);
+    EXPECT_NEAR(turnAfter(17), 1.0 - HeadingAt70, 1e-7);
+    Pass(1000);
+    EXPECT_NEAR(turnAfter(17), 0.021875 * 0.51, 1e-7);  // 17 ms of a 33.3 ms frame
+    EXPECT_EQ(NewReportLines(), (std::vector<std::string>{
+                                    "2026-12-13 10:20:24 iii_kelvora.ini was saved: settings "
+                                    "taken up",
+                                    "  bFpsIndependentStick: off -> on"}));
+}
+
 // Without bLiveSettings on, the file is never looked at again after start-up.
 TEST_F(LiveFollowCamera, WithoutLiveSettingsNoFileIsTouchedAfterStartUp) {
     for (const char* line : {"# bLiveSettings not given", "bLiveSettings=0"}) {

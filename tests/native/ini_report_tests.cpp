@@ -337,6 +337,13 @@ TEST(Inspector, WarnsWhenTheFieldOfViewIsReplacedOrTheStickDoesNothing) {
          "full turn in one frame at full stick: 344 degrees while aiming, 365 degrees in the "
          "follow and vehicle cameras (at a field of view of 170 degrees); useful values lie "
          "between about 0.3 and 3"},
+        // With bFpsIndependentStick on the stick turns per second: thirty of those frames,
+        // 189 radians while aiming (10829 degrees) and 82.6875 following (4738).
+        {vertical + "fRightStickHorizontalSensitivity = 63\nbFpsIndependentStick = 1\n",
+         "line 2: fRightStickHorizontalSensitivity = \"63\" turns the camera by more than a "
+         "full turn in a thirtieth of a second at full stick: 10829 degrees a second while "
+         "aiming, 4738 degrees a second in the follow and vehicle cameras (at a field of view "
+         "of 70 degrees); useful values lie between about 0.3 and 3"},
         // With bDynamicFOV on those cameras widen the field of view to at most 100, whatever
         // fFOV gives: 128 x 0.5 x (100 x 0.0125) x 63 / 1280 = 3.9375 radians (226 degrees).
         {"fFOV = 170\nbDynamicFOV = 1\n" + vertical + "fRightStickHorizontalSensitivity = 63\n",

@@ -102,6 +102,8 @@ TEST(WarningCatalogue, EachWarningFiresOnAFileWrittenForIt) {
         {WarningId::SensitivityTooSmall, file("fRightStickVerticalSensitivity = 1e-50\n")},
         {WarningId::SensitivityNegative, file("fRightStickVerticalSensitivity = -1\n")},
         {WarningId::SensitivityFullTurn, file("fRightStickVerticalSensitivity = 100\n")},
+        {WarningId::SensitivityFullTurnPerSecond,
+         file("fRightStickVerticalSensitivity = 100\nbFpsIndependentStick = 1\n")},
         {WarningId::SensitivityMissing, file("fRightStickVerticalSensitivity = 1\n")},
         {WarningId::SensitivitiesMissing, file("bEnable = 1\n")},
         {WarningId::WalkKeyIsAName, file("keyWalk = SHIFT\n")},

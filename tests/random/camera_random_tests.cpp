@@ -672,7 +672,10 @@ void PutAnswers() {
 
 void AdvanceClock() {
     int32_t& time = At<int32_t>(HostTimeMsAddress);
-    static constexpr int32_t Steps[] = {0, 1, 16, 17, 33, 100, 1499, 1500, 1501, 3000};
+    // Frames of 144, 60 and 30 frames a second, pauses, a clock that stands still or goes
+    // back (a new game).
+    static constexpr int32_t Steps[] = {0,    1,    7,    16,    17,     33,  34, 100,
+                                        101,  1499, 1500, 1501,  3000,   -1,  -33, -90000};
     if (R().Chance(0.01))
         time = R().Chance(0.5) ? INT32_MAX - R().Between(0, 3000) : -1 - R().Between(0, 3000);
     else if (R().Chance(0.005))

@@ -56,6 +56,26 @@ bool CrossesWallBeforeEnd(const Wall& wall, Vector3 from, Vector3 to) {
     return false;
 }
 
+// Two seconds of held stick at three frame rates, per frame and then, with the switch taken
+// up from a saved file, per second: a 30 fps frame turns 64 x 0.5 x 0.875 / 1280 radians
+// (1.2533 degrees) per frame; per second the turn follows the host time, 2013, 2006 and 2002
+// ms here: 1.2533 x 30 x 2.013 = 75.68 degrees and so on.
+TEST(SandboxCameraScenario, TheStickTurnsAsFarAtAnyFrameRateOnceItTurnsPerSecond) {
+    Ran ran;
+    RunShipped("stick_frame_rate", ran);
+    const std::vector<Measurement>& m = ran.run.measurements;
+    ASSERT_EQ(m.size(), 6u);
+    const double perFrame = 0.021875 * 180 / 3.141592653589793;
+    const double frameMs[] = {33, 17, 7};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(m[i].label + " / " + m[3 + i].label);
+        EXPECT_EQ(m[i].frameMs, frameMs[i]);
+        EXPECT_EQ(m[3 + i].frameMs, frameMs[i]);
+        EXPECT_NEAR(-m[i].headingTurned, perFrame * m[i].frames, 1e-3);
+        EXPECT_NEAR(-m[3 + i].headingTurned, perFrame * 30 * m[3 + i].milliseconds / 1000.0, 1e-2);
+    }
+}
+
 TEST(SandboxCameraScenario, CameraNeverEndsAFrameBeyondAWallAndThePitchKeepsItsClamp) {
     Ran ran;
     RunShipped("wall_pull_in", ran);
@@ -181,18 +201,19 @@ TEST(SandboxCameraScenario, ASettingsFileSavedMidRunChangesTheFieldOfViewAndTheS
     ASSERT_GT(takenUp, saved);
     EXPECT_LE(frames[size_t(takenUp)].timeMs - frames[size_t(saved)].timeMs, 2000);
     // A stick reading of 48 turns the heading by 48 x 0.5 x (fov x 0.0125) x sensitivity /
-    // 1280 radians a frame: 0.016406 at 70 and 1, 0.055664 at 95 and 2.5.
+    // 1280 radians a 30 fps frame: 0.016406 at 70 and 1, 0.055664 at 95 and 2.5; the shipped
+    // file turns the stick per second, and a frame of 33 ms is 0.99 of such a frame.
     auto turn = [&](int frame) {
         return double(frames[size_t(frame)].heading) - double(frames[size_t(frame) - 1].heading);
     };
     for (int i = saved - 5; i < takenUp; ++i) {
         EXPECT_EQ(frames[size_t(i)].fov, 70.0f) << "frame " << i + 1;
-        EXPECT_NEAR(turn(i), -0.01640625, 1e-5) << "frame " << i + 1;
+        EXPECT_NEAR(turn(i), -0.01640625 * 0.99, 1e-5) << "frame " << i + 1;
     }
     for (int i = takenUp; i < takenUp + 20; ++i) {
         EXPECT_EQ(frames[size_t(i)].fov, 95.0f) << "frame " << i + 1;
         const double wrapped = std::remainder(turn(i), 2 * 3.141592653589793);
-        EXPECT_NEAR(wrapped, -0.0556640625, 1e-5) << "frame " << i + 1;
+        EXPECT_NEAR(wrapped, -0.0556640625 * 0.99, 1e-5) << "frame " << i + 1;
     }
     bool reported = false;
     for (const auto& [file, text] : ran.run.reports)

@@ -438,6 +438,7 @@ TEST(SettingsRecordDefaults, EveryKeyReachesItsOwnFieldAndNoOther) {
         {"fFOV 75", [](const SettingsRecord& r) { return r.fFOV == 75.0f; }},
         {"bStartupReport 0", [](const SettingsRecord& r) { return !r.bStartupReport; }},
         {"bLiveSettings 1", [](const SettingsRecord& r) { return r.bLiveSettings; }},
+        {"bFpsIndependentStick 1", [](const SettingsRecord& r) { return r.bFpsIndependentStick; }},
     };
     for (int n = 0; n < ModelIdCount; ++n)
         rows.push_back({"ModelID" + std::to_string(n) + " " + std::to_string(100 + n),

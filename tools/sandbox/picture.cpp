@@ -204,7 +204,9 @@ std::string CameraPicture(const ScenarioRun& run) {
     if (scenario.ginput == Scenario::GInput::Active) detail += ", GInput pad in use";
     Title(svg, run, detail);
 
-    MapView map{16, 60, 560, 560};
+    // Measurements take the map's lower part: one bar each, side by side down the page.
+    const bool measured = !run.measurements.empty();
+    MapView map{16, 60, 560, measured ? 390.0 : 560.0};
     Bounds bounds;
     for (const FrameRecord& f : frames) {
         if (f.camera == CameraRan::None) continue;
@@ -318,6 +320,26 @@ std::string CameraPicture(const ScenarioRun& run) {
         }
     }
     svg.Raw("</g>\n");
+
+    if (measured) {
+        double largest = 1e-9;
+        for (const Measurement& m : run.measurements)
+            largest = std::max(largest, std::fabs(m.headingTurned));
+        const double top = map.top + map.height + 22, rowHeight =
+            std::min(26.0, (60 + 560 - top) / double(run.measurements.size()));
+        svg.Text(map.left, top - 6, "heading turned in each measurement (degrees)",
+                 "font-size=\"11\" font-weight=\"bold\"");
+        for (size_t i = 0; i < run.measurements.size(); ++i) {
+            const Measurement& m = run.measurements[i];
+            const double y = top + rowHeight * double(i);
+            const double length = 300 * std::fabs(m.headingTurned) / largest;
+            svg.Rect(map.left, y + 2, length, rowHeight * 0.42, "fill=\"#1a73e8\"");
+            svg.Text(map.left + length + 6, y + 2 + rowHeight * 0.38,
+                     Num(std::round(std::fabs(m.headingTurned) * 10) / 10), "font-size=\"10\"");
+            svg.Text(map.left, y + rowHeight * 0.9, MeasurementText(m),
+                     "font-size=\"9\" fill=\"#555\"");
+        }
+    }
 
     // Legend: only what the picture shows, each as it is drawn there.
     struct LegendEntry {

@@ -124,6 +124,18 @@ std::string PatchMapText(const ScenarioRun& run) {
     return out.str();
 }
 
+std::string MeasurementText(const Measurement& m) {
+    std::ostringstream out;
+    out << m.label << ": " << Fixed(std::fabs(m.headingTurned), 1) << " degrees "
+        << (m.headingTurned < 0 ? "right" : "left") << " in " << m.frames << " frames, "
+        << m.milliseconds << " ms of host time";
+    // A frame of whole milliseconds gives a frame rate near the one meant: say which.
+    if (m.frameMs > 0)
+        out << " (" << m.frameMs << " ms a frame: " << Fixed(1000.0 / m.frameMs, 1)
+            << " frames a second)";
+    return out.str();
+}
+
 std::string SummaryText(const ScenarioRun& run) {
     const Scenario& scenario = *run.scenario;
     std::ostringstream out;
@@ -164,6 +176,9 @@ std::string SummaryText(const ScenarioRun& run) {
             out << "; " << text.substr(firstFrame, text.find('\r', firstFrame) - firstFrame);
         out << ")\n";
     }
+
+    if (!run.measurements.empty()) out << "\nmeasurements (the camera's heading turned):\n";
+    for (const Measurement& m : run.measurements) out << "  " << MeasurementText(m) << "\n";
 
     std::map<CameraRan, int> cameras;
     int cuts = 0, crosshairs = 0;

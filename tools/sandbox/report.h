@@ -13,6 +13,8 @@ std::string PatchMapText(const ScenarioRun& run);
 std::string SummaryText(const ScenarioRun& run);
 // frames.tsv: one row per frame, for plotting or checking.
 std::string FrameTableText(const ScenarioRun& run);
+// One measurement in words: the heading turned, the frames, the host time and the frame rate.
+std::string MeasurementText(const Measurement& m);
 // picture.svg: the camera's or the route guide's picture.
 std::string PictureSvg(const ScenarioRun& run);
 

@@ -391,6 +391,13 @@ void Parser::Command() {
         AddStep(codes);
     } else if (c == "area") {
         if (Numbers(1, 1, "N", n) && Whole(n[0], "N") && InRange(n[0], 0, 9, "N")) AddStep(n);
+    } else if (c == "measure") {
+        if (args_.empty()) return Error("'measure' takes a label");
+        std::string label;
+        for (const std::string& word : args_) label += (label.empty() ? "" : " ") + word;
+        AddStep({}, {label});
+    } else if (c == "endmeasure") {
+        if (Numbers(0, 0, "no arguments", n)) AddStep(n);
     } else if (c == "radar") {
         if (Numbers(1, 2, "RANGE [ROTATION]", n) && InRange(n[0], 1, 100000, "RANGE")) AddStep(n);
     } else {

@@ -172,6 +172,8 @@ private:
     void RunFrame();
     void WriteWorld();
     void RecordCamera(FrameRecord& frame);
+    // Adds the frame to the measurement in progress, if any.
+    void Measure(FrameRecord& frame);
     bool CallsIntoPlugin(uint32_t site) const;
     bool SiteCallsAnything(uint32_t site) const;
     void EnterIfCalling(uint32_t site, uint32_t thisPointer, std::initializer_list<uint32_t> args);
@@ -203,6 +205,11 @@ private:
     // 'set' lines after the first frame (written by 'save').
     std::vector<std::pair<std::string, std::string>> settings_ = scenario_.settings;
     bool savedBeforeFrame_ = false;
+    // The measurement in progress (-1: none), with the camera's heading and the host clock at
+    // its last frame.
+    int measuring_ = -1;
+    float measuredHeading_ = 0;
+    int32_t measuredTime_ = 0;
     std::unique_ptr<OtherMod> otherMod_;
     FakeGInputControl* ginput_ = nullptr;
     int32_t timeMs_ = 0;
@@ -762,7 +769,28 @@ void Simulation::Apply(const Step& step) {
             settings_.push_back({step.words[0], step.words[1]});
     } else if (c == "save") {
         SaveIni();
+    } else if (c == "measure") {
+        measuring_ = int(run_.measurements.size());
+        run_.measurements.push_back({step.words[0]});
+        measuredHeading_ = HostCam().heading;
+        measuredTime_ = timeMs_;
+    } else if (c == "endmeasure") {
+        measuring_ = -1;
     }
+}
+
+void Simulation::Measure(FrameRecord& frame) {
+    if (measuring_ < 0) return;
+    Measurement& m = run_.measurements[size_t(measuring_)];
+    frame.measurement = measuring_;
+    const int32_t ms = timeMs_ - measuredTime_;
+    m.frameMs = m.frames == 0 || m.frameMs == ms ? ms : 0;
+    ++m.frames;
+    m.milliseconds += ms;
+    // Unwrapped: the step of a frame is the shortest way from the heading before.
+    m.headingTurned += std::remainder(double(frame.heading) - measuredHeading_, 2 * Pi) * 180 / Pi;
+    measuredHeading_ = frame.heading;
+    measuredTime_ = timeMs_;
 }
 
 void SetPlacement(HostEntity& entity, Vector3 position, float facing) {
@@ -886,6 +914,7 @@ void Simulation::RunFrame() {
             Seam().fileOpens[i].path.find("iii_kelvora.ini") != std::string::npos)
             frame.settingsRead = true;
     in.firePrevious = in.fire;
+    Measure(frame);
     frame_ = &scratchFrame_;
     TallyCalls();
 }

@@ -89,6 +89,18 @@ struct FrameRecord {
     // in the frame (at start-up or when it takes a saved file up).
     bool settingsSaved = false;
     bool settingsRead = false;
+    // The measurement (an index into ScenarioRun::measurements) the frame belongs to; -1 for
+    // none.
+    int measurement = -1;
+};
+
+// The camera's turn over a run of frames that a 'measure' command marked.
+struct Measurement {
+    std::string label;
+    int frames = 0;
+    int32_t milliseconds = 0;  // host time from the frame before the first to the last
+    int frameMs = 0;           // each frame's host time; 0 when they differ
+    double headingTurned = 0;  // degrees, unwrapped: positive to the left (from +x to +y)
 };
 
 struct ScenarioRun {
@@ -100,6 +112,7 @@ struct ScenarioRun {
     std::map<uint32_t, int> runtimeWrites; // host address -> protected writes during frames
     std::vector<Vector3> roadNodes;        // the path graph the route search double used
     std::vector<std::pair<int, int>> roadLinks;
+    std::vector<Measurement> measurements; // in the order the scenario made them
     std::vector<std::string> notes;        // things a modder should know about the run
     // The plug-ins' start-up reports as they stood at the end of the run: file name, text.
     std::vector<std::pair<std::string, std::string>> reports;
