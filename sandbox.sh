@@ -15,11 +15,12 @@ usage: ./sandbox.sh [--out DIR] [--list] [--help] [SCENARIO...]
 Runs each SCENARIO (a scenario file, or the name of one in tools/sandbox/scenarios/) in the
 simulated host with the built plug-ins; with no SCENARIO runs every shipped one. For each it
 writes into DIR/<scenario>/ (DIR defaults to out/sandbox):
-  picture.svg   what happened, at a glance (picture.png beside it when rsvg-convert is
-                installed): for the cameras a top-down view of pivot, camera path, look
-                direction, walls and line-of-sight cuts with plots of pitch, heading and
-                field of view; for the route guide the radar with the route band, the mask
-                and the destination marker as the plug-in drew them, beside a road map
+  picture.svg   what happened, at a glance (picture.png beside it, made by rsvg-convert,
+                which the sandbox installs; it says so when it cannot): for the cameras a
+                top-down view of pivot, camera path, look direction, walls and
+                line-of-sight cuts with plots of pitch, heading and field of view; for the
+                route guide the radar with the route band, the mask and the destination
+                marker as the plug-in drew them, beside a road map
   patches.txt   every host address each plug-in wrote at start-up, old and new bytes, and
                 what the new instruction calls (plug-in offset and routine name)
   summary.txt   frames run, calls made to each host routine, the final camera state
@@ -92,6 +93,8 @@ out_dir=$(realpath "$out_dir")
 source tools/ensure_packages.sh
 source tools/wine_env.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+# Without the converter the pictures stay SVG only: said at the end, not a failure.
+ensure_packages "${PICTURE_PACKAGES[@]}" || true
 choose_32bit_mode "$root/build"
 
 build_log=$(mktemp)
@@ -141,8 +144,12 @@ if command -v rsvg-convert >/dev/null 2>&1; then
     for file in "${scenarios[@]}"; do
         picture=$out_dir/$(basename "$file" .scn)/picture.svg
         if [ -f "$picture" ] && [ "$picture" -nt "$started" ]; then
-            rsvg-convert -o "${picture%.svg}.png" "$picture" || true
+            rsvg-convert -o "${picture%.svg}.png" "$picture" ||
+                echo "sandbox: rsvg-convert could not turn $picture into a PNG" >&2
         fi
     done
+else
+    echo "sandbox: no picture.png: rsvg-convert is missing and could not be installed" \
+        "(apt-get install ${PICTURE_PACKAGES[*]}); each picture.svg opens in a web browser" >&2
 fi
 exit "$status"

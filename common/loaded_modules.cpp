@@ -1,6 +1,9 @@
 #include "common/loaded_modules.h"
 
+#include <cstring>
 #include <cwchar>
+
+#include "common/version_identity.h"
 
 namespace {
 
@@ -39,12 +42,49 @@ void ForEachLoadedFile(const wchar_t* folder, const wchar_t* pattern, Visit visi
     FindClose(find);
 }
 
+// The original file name in a loaded module's version resource; false when it has none.
+bool ModuleOriginalName(HMODULE module, char* name, size_t room) {
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(16));
+    if (found == nullptr) return false;
+    const HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;
+    return bytes != nullptr && OriginalFileName(static_cast<const char*>(bytes),
+                                                SizeofResource(module, found), name, room);
+}
+
 }  // namespace
 
 bool IsOtherCopy(HMODULE self, HMODULE module) {
-    PathText own, other;
-    return module != nullptr && module != self && ModulePath(self, own) &&
-           ModulePath(module, other) && SamePath(FileNameOf(own), FileNameOf(other));
+    if (module == nullptr || module == self) return false;
+    // Told by the version resource, whatever the file is called; a module without one by
+    // its file name.
+    char own[64], other[64];
+    if (ModuleOriginalName(self, own, sizeof own))
+        return ModuleOriginalName(module, other, sizeof other) && std::strcmp(own, other) == 0;
+    PathText ownPath, otherPath;
+    return ModulePath(self, ownPath) && ModulePath(module, otherPath) &&
+           SamePath(FileNameOf(ownPath), FileNameOf(otherPath));
+}
+
+bool KeptCopyIsFirst(const wchar_t* first, const wchar_t* second, HMODULE self) {
+    char released[64] = "";
+    ModuleOriginalName(self, released, sizeof released);
+    wchar_t wide[64];
+    size_t i = 0;
+    for (; released[i] != '\0' && i + 1 < 64; ++i) wide[i] = wchar_t(released[i]);
+    wide[i] = L'\0';
+    const bool firstReleased = SamePath(FileNameOf(first), wide);
+    const bool secondReleased = SamePath(FileNameOf(second), wide);
+    if (firstReleased != secondReleased) return firstReleased;
+    auto inScripts = [](const wchar_t* path) {
+        static constexpr wchar_t Scripts[] = L"scripts\\";
+        const wchar_t* name = FileNameOf(path);
+        if (name - path < 9) return false;
+        for (int i = 0; i < 9; ++i)
+            if ((name[i - 9] | 0x20) != (Scripts[i] | 0x20)) return false;
+        return true;
+    };
+    return inScripts(first) || !inScripts(second);
 }
 
 bool FindOtherCopy(HMODULE self, PathText& path) {
@@ -54,36 +94,62 @@ bool FindOtherCopy(HMODULE self, PathText& path) {
     bool found = false;
     const wchar_t* const folders[] = {game, scripts};
     for (const wchar_t* folder : folders)
-        ForEachLoadedFile(folder, FileNameOf(own),
+        ForEachLoadedFile(folder, L"*.asi",
                           [&](const wchar_t* file, HMODULE module, const WIN32_FIND_DATAW&) {
-                              if (found || module == self) return;
+                              if (found || !IsOtherCopy(self, module)) return;
                               std::wcscpy(path, file);
                               found = true;
                           });
     return found;
 }
 
-void ReportGameFolderModules(StartupReport& report, HMODULE self, const char* prefix) {
+namespace {
+
+// Calls visit(path, module, data) for each ASI and DLL file loaded from the game folder or
+// its scripts\ folder, self excepted.
+template <class Visit>
+void ForEachGameFolderModule(HMODULE self, Visit visit) {
     PathText game, scripts;
     if (!GameFolders(game, scripts)) return;
-    int listed = 0;
     const wchar_t* const folders[] = {game, scripts};
     const wchar_t* const patterns[] = {L"*.asi", L"*.dll"};
     for (const wchar_t* folder : folders)
         for (const wchar_t* pattern : patterns)
             ForEachLoadedFile(folder, pattern,
                               [&](const wchar_t* path, HMODULE module, const WIN32_FIND_DATAW& data) {
-                                  if (module == self) return;
-                                  if (listed++ == 0)
-                                      ReportLine(report, "%sother ASI and DLL files loaded from the "
-                                                         "game folder:", prefix);
-                                  char shown[MAX_PATH], bytes[32];
-                                  ShownPath(path, shown, sizeof shown);
-                                  FormatGrouped(bytes, sizeof bytes,
-                                                (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-                                  ReportLine(report, "  %s (%s bytes)", shown, bytes);
+                                  if (module != self) visit(path, data);
                               });
+}
+
+}  // namespace
+
+void ReportGameFolderModules(StartupReport& report, HMODULE self, const char* prefix) {
+    int listed = 0;
+    ForEachGameFolderModule(self, [&](const wchar_t* path, const WIN32_FIND_DATAW& data) {
+        if (listed++ == 0)
+            ReportLine(report, "%sother ASI and DLL files loaded from the game folder:", prefix);
+        char shown[MAX_PATH], bytes[32];
+        ShownPath(path, shown, sizeof shown);
+        FormatGrouped(bytes, sizeof bytes, (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+        ReportLine(report, "  %s (%s bytes)", shown, bytes);
+    });
     if (listed == 0)
         ReportLine(report, "%sno other ASI or DLL files are loaded from the game folder or "
                            "scripts\\", prefix);
+}
+
+int ListGameFolderModules(HMODULE self, char* text, size_t size) {
+    int count = 0;
+    size_t used = 0;
+    if (size > 0) text[0] = '\0';
+    ForEachGameFolderModule(self, [&](const wchar_t* path, const WIN32_FIND_DATAW&) {
+        char name[MAX_PATH];
+        ShownPath(FileNameOf(path), name, sizeof name);
+        if (used < size) {
+            FormatText(text + used, size - used, "%s%s", count > 0 ? ", " : "", name);
+            used += std::strlen(text + used);
+        }
+        ++count;
+    });
+    return count;
 }

@@ -69,6 +69,27 @@ void ReportLine(StartupReport& report, const char* format, ...) {
     }
 }
 
+void ReportWarning(StartupReport& report, const char* format, ...) {
+    char line[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    FormatInto(line, sizeof line, format, arguments);
+    va_end(arguments);
+    ReportLine(report, "warning: %s", line);
+    ++report.warnings;
+}
+
+void PutLineFirst(StartupReport& report, const char* line) {
+    StartupReport first;
+    ReportLine(first, "%s", line);
+    if (first.length > 0 && Reserve(report, first.length)) {
+        std::memmove(report.text + first.length, report.text, report.length);
+        std::memcpy(report.text, first.text, first.length);
+        report.length += first.length;
+    }
+    ReleaseReport(first);
+}
+
 void ReportHeading(StartupReport& report, HMODULE self, const char* name, const char* what) {
     PathText plugin, game;
     ModulePath(self, plugin);

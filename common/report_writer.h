@@ -16,11 +16,12 @@ struct StartupReport {
     char* text = nullptr;
     size_t length = 0;
     size_t capacity = 0;
+    int warnings = 0;  // lines written by ReportWarning
 };
 
 using PathText = wchar_t[MAX_PATH];
 
-// The first line, with the local date and time of the start: "gps 1.0.0 (route guide
+// The first line, with the local date and time of the start: "gps 1.1.0 (route guide
 // plug-in), scripts\gps.asi, in gta3.exe, started 2026-12-13 10:20:24".
 void ReportHeading(StartupReport& report, HMODULE self, const char* name, const char* what);
 // Writes the report beside the plug-in, replacing an older one, and frees it; true when it
@@ -35,6 +36,11 @@ bool StartupReportWritten();
 // Appends one line (printf-style); bytes outside printable ASCII become '?'.
 void ReportLine(StartupReport& report, const char* format, ...)
     __attribute__((format(ms_printf, 2, 3)));
+// The same, after "warning: ", counted for the summary.
+void ReportWarning(StartupReport& report, const char* format, ...)
+    __attribute__((format(ms_printf, 2, 3)));
+// Puts a line before everything written so far.
+void PutLineFirst(StartupReport& report, const char* line);
 void ReleaseReport(StartupReport& report);
 
 // The full path of a module (null: the game's executable); false when it cannot be had in

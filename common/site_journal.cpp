@@ -166,16 +166,21 @@ void ReportSitesOfOtherCopy(StartupReport& report) {
 }
 
 void ReportOtherCopy(StartupReport& report, void* self) {
-    PathText other;
+    PathText other, own;
     bool found = false;
     for (int i = 0; i < Journal.siteCount && !found; ++i)
         if (Journal.sites[i].heldByOtherCopy)
             found = ModulePath(static_cast<HMODULE>(Journal.sites[i].holderModule), other);
     if (!found && !FindOtherCopy(static_cast<HMODULE>(self), other)) return;
-    char shown[MAX_PATH];
+    ModulePath(static_cast<HMODULE>(self), own);
+    // Keep the copy the zip put there: named as released, in scripts\ if both are.
+    const bool keepOwn = KeptCopyIsFirst(own, other, static_cast<HMODULE>(self));
+    char shown[MAX_PATH], deleted[MAX_PATH], kept[MAX_PATH];
     ShownPath(other, shown, sizeof shown);
-    ReportLine(report, "another copy of this plug-in is loaded: %s. Two copies patch the same "
-                       "places of the game; delete one of them", shown);
+    ShownPath(keepOwn ? other : own, deleted, sizeof deleted);
+    ShownPath(keepOwn ? own : other, kept, sizeof kept);
+    ReportWarning(report, "another copy of this plug-in is loaded: %s. Two copies patch the "
+                          "same places of the game: delete %s and keep %s", shown, deleted, kept);
 }
 
 bool InsideGameImage(uint32_t address) {

@@ -2,20 +2,21 @@
 // build's host addresses, install the hooks and write the start-up report (gps.log).
 #include <windows.h>
 
-
+#include "common/game_versions.h"
 #include "common/host_memory.h"
 #include "common/host_range.h"
-#include "common/site_journal.h"
+#include "common/report_summary.h"
 #include "common/report_writer.h"
+#include "common/site_journal.h"
 #include "route_guide/guide_state.h"
 #include "route_guide/host_bindings.h"
+#include "route_guide/message_boxes.h"
 #include "route_guide/radar_route.h"
 
 HostBindings Bindings{};
 
 namespace {
 
-constexpr const char* UnknownBuildMessage = "Unknown GTA 3 version";
 constexpr uint32_t NopPatchSize = 5;
 
 template <class Hook>
@@ -26,17 +27,25 @@ const void* RoutineAddress(Hook hook) {
 void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, const char* build) {
     StartupReport report;
     ReportHeading(report, self, "gps", "route guide plug-in");
+    ReportSystem(report);
     ReportOtherCopy(report, self);
     char bytes[16];
     FormatSignature(bytes, sizeof bytes, readable, signature);
     if (build == nullptr) {
-        ReportLine(report, "game build: unknown (%s at 0x%06X; 1.0 has \"Rock\", 1.1 \"IPSI\")",
+        ReportLine(report, "game version: unknown (%s at 0x%06X; 1.0 has \"Rock\", 1.1 \"IPSI\")",
                    bytes, unsigned(HostSignatureAddress));
-        ReportLine(report, "refused: nothing installed; message shown: \"%s\"", UnknownBuildMessage);
+        ReportLine(report, "refused: nothing installed; message shown: \"%s\": the route guide "
+                           "works only in versions 1.0 and 1.1 of the game; the game runs "
+                           "without it", UnknownBuildMessage.text);
+        PutSummaryFirst(report, self, "inactive: the game is not version 1.0 or 1.1 (or not "
+                                      "GTA 3)", 0);
     } else {
-        ReportLine(report, "game build: %s (%s at 0x%06X)", build, bytes,
+        ReportLine(report, "game version: %s (signature %s at 0x%06X)", build, bytes,
                    unsigned(HostSignatureAddress));
-        ReportLine(report, "sites:");
+        ReportSitesOfOtherCopy(report);
+        ReportLine(report, "ready");
+        ReportLine(report, "details: the places of the game the plug-in wrote "
+                           "(address  bytes before -> after)");
         for (int i = 0; i < Journal.siteCount; ++i) {
             const JournalSite& site = Journal.sites[i];
             char text[320];
@@ -44,8 +53,9 @@ void WriteGuideStartupReport(HMODULE self, bool readable, uint32_t signature, co
             ReportLine(report, "  %s  (%s)", text,
                        site.group >= 0 ? Journal.groups[site.group].name : "");
         }
-        ReportSitesOfOtherCopy(report);
-        ReportLine(report, "ready");
+        char state[96];
+        FormatText(state, sizeof state, "active in game version %s", build);
+        PutSummaryFirst(report, self, state, 0);
     }
     if (FinishStartupReport(report, self) && build != nullptr) ArmFirstFrameCheck();
 }
@@ -64,13 +74,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
     if (signature == HostSignatureBuild11) {
         column = &HostBindingsBuild11;
         sites = &GuidePatchSitesBuild11;
-        build = "1.1 (\"IPSI\")";
+        build = GameVersion11Words;
     } else if (signature == HostSignatureBuild10) {
         column = &HostBindingsBuild10;
         sites = &GuidePatchSitesBuild10;
-        build = "1.0 (\"Rock\")";
+        build = GameVersion10Words;
     } else {
-        MessageBoxA(nullptr, UnknownBuildMessage, "gps.asi", MB_OK);
+        MessageBoxA(nullptr, UnknownBuildMessage.text, UnknownBuildMessage.caption, MB_OK);
         WriteGuideStartupReport(self, readable, signature, nullptr);
         return TRUE;
     }

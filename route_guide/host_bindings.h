@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "common/host_types.h"
+#include "route_guide/build_signature.h"
 
 struct Vector2 {
     float x, y;
@@ -164,12 +165,6 @@ extern HostBindings Bindings;
 // ---------------------------------------------------------------------------------------
 // Host code the plug-in rewrites, per build.
 // ---------------------------------------------------------------------------------------
-
-// Where the build's signature lies; the same in both builds.
-constexpr HostAddress HostSignatureAddress = 0x60F428;
-// The signature read as one little-endian dword: "Rock" and "IPSI" in memory order.
-constexpr uint32_t HostSignatureBuild10 = 0x6B636F52;
-constexpr uint32_t HostSignatureBuild11 = 0x49535049;
 
 struct GuidePatchSites {
     HostAddress radarDrawCall;   // CALL of HostRadarDrawStep -> RadarDrawHook

@@ -111,7 +111,9 @@ LoadedPlugin::LoadedPlugin(const std::string& sourcePath,
     : wideDirectory_(placement.inParentFolder ? Wide(placement.parentFolder)
                                               : MakeFreshDirectory(placement.parentFolder)),
       ownsDirectory_(!placement.inParentFolder),
-      widePath_(wideDirectory_ + Wide(sourcePath.substr(sourcePath.find_last_of("/\\") + 1))),
+      widePath_(wideDirectory_ + Wide(placement.fileName.empty()
+                                          ? sourcePath.substr(sourcePath.find_last_of("/\\") + 1)
+                                          : placement.fileName)),
       directory_(Utf8(wideDirectory_)),
       path_(Utf8(widePath_)) {
     if (!CopyFileW(Wide(sourcePath).c_str(), widePath_.c_str(), FALSE))

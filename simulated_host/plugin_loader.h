@@ -30,6 +30,8 @@ struct PluginPlacement {
     // The plug-in goes into parentFolder itself instead of a fresh folder inside it (which
     // must then not hold the plug-in or its files yet).
     bool inParentFolder = false;
+    // The plug-in's file name there, as a player may have renamed it; empty: the built one's.
+    std::string fileName = {};
 };
 
 class LoadedPlugin {

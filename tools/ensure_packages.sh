@@ -114,7 +114,10 @@ download_package() {
 }
 
 BUILD_PACKAGES=(cmake make g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 binutils-mingw-w64-i686)
-TEST_PACKAGES=(wine wine32:i386 googletest clang libclang-rt-14-dev python3-mpmath)
+WINE_PACKAGES=(wine wine32:i386)
+TEST_PACKAGES=("${WINE_PACKAGES[@]}" googletest clang libclang-rt-14-dev python3-mpmath)
+# The sandbox's pictures as PNG beside the SVG; the sandbox runs without them.
+PICTURE_PACKAGES=(librsvg2-bin)
 
 # A cross build folder configured with other compilers than the toolchain file names (the
 # posix thread model's, before the win32 one) is emptied, its Wine prefixes kept: CMake

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "camera_plugin/host/build_signatures.h"
+
 // -1 until the probe, then 0 (unrecognised) or 1 to 6 (see host_build.cpp).
 extern int32_t HostBuildIndex;
 
@@ -26,5 +28,4 @@ struct BuildProbeReading {
     bool readable;
     uint32_t value;        // little-endian, when readable
 };
-constexpr int BuildProbeRowCount = 6;
 extern BuildProbeReading BuildProbeReadings[BuildProbeRowCount];

@@ -15,6 +15,9 @@ struct FileFacts {
     bool empty = false;        // no line the plug-in reads, and nothing cut off that explains it
     size_t kept = 0;           // the bytes the reader parses (within the limit)
     size_t ctrlZ = 0;          // where a Ctrl-Z ends the kept text; kept when there is none
+    // The last line, when the file ends in the middle of it (no line end, no whole
+    // setting): the entry; null when it ends as a file should.
+    const SettingsEntry* unfinished = nullptr;
 };
 
 struct Describer {
@@ -39,6 +42,7 @@ private:
                  std::string& note);
     void PartNumber(const SettingKey& key, const SettingsEntry& entry, size_t used,
                     const std::string& read, bool whole);
+    bool LetterForDigit(const SettingKey& key, const SettingsEntry& entry, bool whole);
     bool ControlBytesInValue(const SettingKey& key, const SettingsEntry& entry,
                              const std::string& used);
     void MissingSticks();

@@ -133,6 +133,20 @@ FileFacts FactsOf(const ParsedSettings& parsed) {
     facts.crOnlyLines = !Holds(read, '\n') && Holds(trimmed, '\r');
     // Nothing to read, and nothing cut off or ignored that would explain it.
     facts.empty = !facts.utf16 && parsed.file.entries.empty() && facts.ctrlZ == text.size();
+    // A key cut short (the start of a key the plug-in reads) or a known key without its value
+    // on a last line without a line end: the file was cut off there.
+    if (!facts.utf16 && !facts.crOnlyLines && !read.empty() && read.back() != '\n' &&
+        !parsed.file.entries.empty()) {
+        const SettingsEntry& last = parsed.file.entries.back();
+        const int lines = int(std::count(read.begin(), read.end(), '\n')) + 1;
+        bool cutKey = false;
+        for (const SettingKey& key : SettingKeys)
+            cutKey |= last.key.size() >= 2 && last.key.size() < std::string_view(key.key).size() &&
+                      std::string_view(key.key).substr(0, last.key.size()) == last.key;
+        const bool cutValue = FindSettingKey(last.key) != nullptr && last.value.empty();
+        if (last.lineNumber == lines && ((cutKey && !FindSettingKey(last.key)) || cutValue))
+            facts.unfinished = &last;
+    }
     return facts;
 }
 
@@ -164,6 +178,11 @@ void WholeFile(Describer& describer, const ParsedSettings& parsed) {
         describer.Add(LineOf(text, facts.ctrlZ), WarningId::CtrlZEndsFile, holes);
     }
     if (facts.crOnlyLines) describer.Add(1, WarningId::CrOnlyLineEnds, {});
+    if (facts.unfinished != nullptr) {
+        const std::string_view read = text.substr(0, facts.ctrlZ);
+        holes.value = Printable(read.substr(read.rfind('\n') + 1));
+        describer.Add(facts.unfinished->lineNumber, WarningId::UnfinishedLastLine, holes);
+    }
     if (text.size() > SettingsFileByteLimit) {
         holes.more[0] = std::to_string(parsed.fileBytes);
         holes.more[1] = std::to_string(SettingsFileByteLimit);
@@ -213,6 +232,8 @@ void StrayLines(Describer& describer, const SettingsFile& file) {
             }
             continue;
         }
+        // A key cut short at the end of the file is said once, as the unfinished line.
+        if (&entry == describer.facts.unfinished) continue;
         if (check.byteOrderMark) {
             const std::string_view rest = entry.key.substr(ByteOrderMark.size());
             holes.key = Printable(rest);
@@ -333,6 +354,50 @@ bool LooksLikeUtf16(std::string_view text) {
         oddZeros += text[i + 1] == '\0';
     }
     return std::max(evenZeros, oddZeros) * 10 >= (sample / 2) * 4;
+}
+
+bool IsSettingsFileLookAlike(std::string_view name) {
+    for (const char* lookAlike : SettingsFileLookAlikes)
+        if (Lower(name) == lookAlike) return true;
+    return false;
+}
+
+SettingsWarning SettingsFileLookAlikeWarning(const std::string& path, bool iniBeside) {
+    const size_t nameStart = path.find_last_of("/\\") + 1;  // 0 without a folder
+    const std::string name = Lower(path.substr(nameStart));
+    WarningHoles holes;
+    holes.more[0] = path;
+    holes.more[1] = path.substr(0, nameStart) + "iii_kelvora.ini";
+    holes.more[2] = name == SettingsFileLookAlikes[0] ? "Notepad added \".txt\" to the name"
+                    : name == SettingsFileLookAlikes[1] ? "\".ini\" stands twice in the name"
+                                                        : "it was saved as a text file (.txt)";
+    if (iniBeside)
+        holes.reason = "; " + holes.more[1] + " lies beside it too: make sure your settings are "
+                       "in that one, and delete the other";
+    return {0, WarningId::IniSavedWithTxt, WarningText(WarningId::IniSavedWithTxt, holes)};
+}
+
+SettingDescription ModelIdsRow(const SettingsDescription& description) {
+    std::string models;
+    int firstLine = 0, lastLine = 0;
+    const SettingDescription* first = nullptr;
+    for (int i = 0; i < SettingKeyCount; ++i) {
+        if (SettingKeys[i].kind != SettingKind::Int) continue;
+        const SettingDescription& setting = description.settings[size_t(i)];
+        if (first == nullptr) first = &setting;
+        if (setting.line > 0) {
+            if (firstLine == 0) firstLine = setting.line;
+            lastLine = std::max(lastLine, setting.line);
+        }
+        if (setting.value != "1")
+            models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
+                      setting.value + " (" + setting.source + ")";
+    }
+    const std::string source = firstLine == 0          ? first->source
+                               : firstLine == lastLine ? "line " + std::to_string(firstLine)
+                                                       : "lines " + std::to_string(firstLine) +
+                                                             " to " + std::to_string(lastLine);
+    return {"ModelID0 to ModelID20", "1", firstLine, source + models, ""};
 }
 
 std::string InactiveVerdict(std::string_view why) {

@@ -35,6 +35,20 @@ struct SettingsDescription {
     std::vector<SettingsWarning> notes;        // worth knowing, but nothing goes wrong
 };
 
+// The 21 model numbers as one row of the listing, "ModelID0 to ModelID20", its source naming
+// the lines they came from and each number that is not 1.
+SettingDescription ModelIdsRow(const SettingsDescription& description);
+
+// The names a settings file saved by mistake takes: iii_kelvora.ini.txt (Notepad's, with
+// Explorer hiding the .txt), iii_kelvora.ini.ini and iii_kelvora.txt.
+constexpr const char* SettingsFileLookAlikes[] = {"iii_kelvora.ini.txt", "iii_kelvora.ini.ini",
+                                                  "iii_kelvora.txt"};
+// Whether a file name is one of them (letter case aside).
+bool IsSettingsFileLookAlike(std::string_view name);
+// The warning about such a file (its path as shown, its folder's separator last before the
+// name), with whether the real iii_kelvora.ini lies beside it.
+SettingsWarning SettingsFileLookAlikeWarning(const std::string& path, bool iniBeside);
+
 // The verdict of a plug-in that stays inactive: "inactive: bEnable is not on (why)".
 std::string InactiveVerdict(std::string_view why);
 

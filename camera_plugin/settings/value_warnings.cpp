@@ -15,6 +15,11 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Fields of view that players use: outside these the picture is a telescope's or a
+// peephole's (a note, not a warning: the plug-in uses any fFOV from above 0 to below 180).
+constexpr float NarrowestPlayedFieldOfView = 40.0f;
+constexpr float WidestPlayedFieldOfView = 120.0f;
+
 std::string Degrees(double radians) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", radians * 180.0 / 3.141592653589793);
@@ -207,6 +212,30 @@ WarningId UnreadNumber(std::string_view value, bool whole, WarningHoles& holes) 
     }
 }
 
+// A letter O or l typed among the digits for a 0 or a 1 (9O, 1.l5): the number meant, with the
+// first such letter; empty when the value holds none, or is no whole number with them
+// replaced either.
+std::string DigitsForLetters(std::string_view value, bool whole, char& letter) {
+    std::string meant(value);
+    bool replaced = false, digit = false;
+    auto numeric = [](char c) { return IsDigit(c) || c == '.'; };
+    for (size_t i = 0; i < meant.size(); ++i) {
+        char& c = meant[i];
+        digit |= IsDigit(c);
+        const bool besideDigits =
+            (i > 0 && numeric(meant[i - 1])) || (i + 1 < meant.size() && numeric(value[i + 1]));
+        if (!besideDigits || (c != 'O' && c != 'o' && c != 'l' && c != 'I')) continue;
+        if (!replaced) letter = c;
+        c = c == 'O' || c == 'o' ? '0' : '1';
+        replaced = true;
+    }
+    size_t used = 0;
+    float number = 0.0f;
+    int32_t whole32 = 0;
+    const bool read = whole ? ExtractInt(meant, whole32, &used) : ExtractFloat(meant, number, &used);
+    return replaced && digit && read && used == meant.size() ? meant : std::string();
+}
+
 // The holes every value warning fills: the key, its value as shown, the row's fallback.
 WarningHoles ValueHoles(const SettingKey& key, const SettingsEntry& entry) {
     WarningHoles holes;
@@ -252,6 +281,30 @@ void Describer::Switch(const SettingKey& key, const SettingsEntry& entry,
     }
 }
 
+// A letter typed for a digit: one warning that names it, in place of those of a number not
+// read, or read only in part. False when the value holds no such letter.
+bool Describer::LetterForDigit(const SettingKey& key, const SettingsEntry& entry, bool whole) {
+    char letter = 0;
+    const std::string meant = DigitsForLetters(entry.value, whole, letter);
+    if (meant.empty()) return false;
+    WarningHoles holes = ValueHoles(key, entry);
+    holes.more[0] = std::string(1, letter);
+    holes.more[1] = letter == 'O' || letter == 'o' ? "0" : "1";
+    holes.more[2] = meant;
+    float number = 0.0f;
+    int32_t whole32 = 0;
+    size_t used = 0;
+    const bool read =
+        whole ? ExtractInt(entry.value, whole32, &used) : ExtractFloat(entry.value, number, &used);
+    if (read)
+        holes.reason = "the plug-in reads only " + (whole ? std::to_string(whole32) : NumberText(number));
+    else
+        holes.reason = std::string(whole ? "it is no whole number and " : "it is no number and ") +
+                       holes.fallback;
+    Add(entry.lineNumber, WarningId::LetterInNumber, holes);
+    return true;
+}
+
 // A number followed by more text: the plug-in reads the number and ignores the rest.
 void Describer::PartNumber(const SettingKey& key, const SettingsEntry& entry, size_t used,
                            const std::string& read, bool whole) {
@@ -282,11 +335,12 @@ void Describer::FieldOfView(const SettingKey& key, const SettingsEntry& entry, b
     size_t used = 0;
     if (entry.missing) return;
     WarningHoles holes = ValueHoles(key, entry);
+    const bool letter = LetterForDigit(key, entry, false);
     if (!ExtractFloat(entry.value, converted, &used)) {
-        Add(entry.lineNumber, UnreadNumber(entry.value, false, holes), holes);
+        if (!letter) Add(entry.lineNumber, UnreadNumber(entry.value, false, holes), holes);
         return;
     }
-    PartNumber(key, entry, used, NumberText(converted), false);
+    if (!letter) PartNumber(key, entry, used, NumberText(converted), false);
     if (FloatRange(entry.value) == Range::TooSmall)
         Add(entry.lineNumber, WarningId::FieldOfViewTooSmall, holes);
     else if (!(converted > 0.0f))
@@ -295,6 +349,14 @@ void Describer::FieldOfView(const SettingKey& key, const SettingsEntry& entry, b
         Add(entry.lineNumber, WarningId::FieldOfViewNotBelow180, holes);
     else if (!UsableFieldOfView(converted))
         Add(entry.lineNumber, WarningId::FieldOfViewWideWithDynamic, holes);
+    else if (!letter &&
+             (converted < NarrowestPlayedFieldOfView || converted > WidestPlayedFieldOfView)) {
+        const bool narrow = converted < NarrowestPlayedFieldOfView;
+        holes.more[0] = narrow ? "narrow" : "wide";
+        holes.more[1] = narrow ? "shows a small piece of the scene, as through a telescope"
+                               : "is stretched at its edges, as through a peephole";
+        Add(entry.lineNumber, WarningId::FieldOfViewUnusual, holes);
+    }
 }
 
 // A right-stick sensitivity: missing or unreadable leaves that stick axis without effect;
@@ -310,11 +372,12 @@ void Describer::StickSensitivity(const SettingKey& key, const SettingsEntry& ent
         return;
     }
     WarningHoles holes = ValueHoles(key, entry);
+    const bool letter = LetterForDigit(key, entry, false);
     if (!ExtractFloat(entry.value, converted, &used)) {
-        Add(entry.lineNumber, UnreadNumber(entry.value, false, holes), holes);
+        if (!letter) Add(entry.lineNumber, UnreadNumber(entry.value, false, holes), holes);
         return;
     }
-    PartNumber(key, entry, used, NumberText(number), false);
+    if (!letter) PartNumber(key, entry, used, NumberText(number), false);
     if (FloatRange(entry.value) == Range::TooSmall) {
         holes.more[0] = key.zeroWords;
         Add(entry.lineNumber, WarningId::SensitivityTooSmall, holes);
@@ -361,6 +424,7 @@ void Describer::WholeNumber(const SettingKey& key, const SettingsEntry& entry,
     size_t used = 0;
     if (entry.missing || ControlBytesInValue(key, entry, value)) return;
     WarningHoles holes = ValueHoles(key, entry);
+    if (LetterForDigit(key, entry, true)) return;
     if (!ExtractInt(entry.value, converted, &used))
         Add(entry.lineNumber, UnreadNumber(entry.value, true, holes), holes);
     else

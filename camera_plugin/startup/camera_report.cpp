@@ -7,8 +7,9 @@
 #include "camera_plugin/host/pad_bridge.h"
 #include "camera_plugin/settings/settings_description.h"
 #include "camera_plugin/settings/settings_table.h"
-#include "common/site_journal.h"
+#include "common/report_summary.h"
 #include "common/report_writer.h"
+#include "common/site_journal.h"
 
 namespace {
 
@@ -18,15 +19,18 @@ std::string SignatureBytes(const BuildProbeReading& row) {
     return text;
 }
 
+// The version in a player's words; the signature for whoever helps.
 void ReportGameBuild(StartupReport& report) {
-    for (const BuildProbeReading& row : BuildProbeReadings) {
+    for (int i = 0; i < BuildProbeRowCount; ++i) {
+        const BuildProbeReading& row = BuildProbeReadings[i];
         if (row.index == HostBuildIndex) {
-            ReportLine(report, "game build: %s (signature %s at 0x%06X)", row.build,
-                       SignatureBytes(row).c_str(), unsigned(row.address));
+            ReportLine(report, "game version: %s (signature %s at 0x%06X)",
+                       BuildSignatureRows[i].words, SignatureBytes(row).c_str(),
+                       unsigned(row.address));
             return;
         }
     }
-    ReportLine(report, "game build: unknown: no known signature; the probe read");
+    ReportLine(report, "game version: unknown: none of the known signatures; the probe read");
     for (const BuildProbeReading& row : BuildProbeReadings)
         ReportLine(report, "  0x%06X (%s): %s", unsigned(row.address), row.build,
                    SignatureBytes(row).c_str());
@@ -38,43 +42,24 @@ void ReportSetting(StartupReport& report, const char* key, const std::string& va
                note.empty() ? "" : "  (", note.c_str(), note.empty() ? "" : ")");
 }
 
-SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& source) {
+void ReportSettings(StartupReport& report, const SettingsSource& source,
+                    const SettingsDescription& description) {
     char path[MAX_PATH];
     ShownPath(source.path.c_str(), path, sizeof path);
     if (source.found)
         ReportLine(report, "settings: %s", path);
     else
         ReportLine(report, "settings: not found: defaults (looked for %s)", path);
-    SettingsDescription description =
-        source.found ? DescribeSettings(source.parsed) : DescribeMissingSettings();
-    // The 21 model numbers share one line: those set to a model are named. The listing's rows
-    // are the table's, in its order.
-    std::string models;
-    int firstLine = 0, lastLine = 0;
-    const SettingDescription* firstModel = nullptr;
+    // The 21 model numbers share one line: those set to a model are named.
+    bool modelsListed = false;
     for (int i = 0; i < SettingKeyCount; ++i) {
-        const SettingDescription& setting = description.settings[i];
-        if (SettingKeys[i].kind != SettingKind::Int) continue;
-        if (firstModel == nullptr) firstModel = &setting;
-        if (setting.line > 0) {
-            if (firstLine == 0) firstLine = setting.line;
-            lastLine = std::max(lastLine, setting.line);
-        }
-        if (setting.value != "1")
-            models += (models.empty() ? ", except " : ", ") + std::string(setting.key) + " = " +
-                      setting.value + " (" + setting.source + ")";
-    }
-    for (int i = 0; i < SettingKeyCount; ++i) {
-        const SettingDescription& setting = description.settings[i];
+        const SettingDescription& setting = description.settings[size_t(i)];
         if (SettingKeys[i].kind != SettingKind::Int) {
             ReportSetting(report, setting.key, setting.value, setting.source, setting.note);
-        } else if (&setting == firstModel) {
-            const std::string modelSource =
-                firstLine == 0          ? setting.source
-                : firstLine == lastLine ? "line " + std::to_string(firstLine)
-                                        : "lines " + std::to_string(firstLine) + " to " +
-                                              std::to_string(lastLine);
-            ReportSetting(report, "ModelID0 to ModelID20", "1", modelSource + models, "");
+        } else if (!modelsListed) {
+            const SettingDescription models = ModelIdsRow(description);
+            ReportSetting(report, models.key, models.value, models.source, models.note);
+            modelsListed = true;
         }
     }
     if (description.warnings.empty()) ReportLine(report, "settings warnings: none");
@@ -82,7 +67,21 @@ SettingsDescription ReportSettings(StartupReport& report, const SettingsSource& 
         ReportLine(report, "warning: %s", FormatSettingsWarning(warning).c_str());
     for (const SettingsWarning& note : description.notes)
         ReportLine(report, "note: %s", FormatSettingsWarning(note).c_str());
-    return description;
+}
+
+// A settings file Notepad saved as iii_kelvora.ini.txt beside the one the plug-in reads (or
+// instead of it): the plug-in never reads it, and Explorer hides the difference.
+void ReportSettingsLookAlikes(StartupReport& report, const SettingsSource& source) {
+    const std::wstring folder = source.path.substr(0, size_t(FileNameOf(source.path.c_str()) -
+                                                             source.path.c_str()));
+    for (const char* name : SettingsFileLookAlikes) {
+        std::wstring path = folder;
+        for (const char* c = name; *c != '\0'; ++c) path += wchar_t(*c);
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        char shown[MAX_PATH];
+        ShownPath(path.c_str(), shown, sizeof shown);
+        ReportWarning(report, "%s", SettingsFileLookAlikeWarning(shown, source.found).text.c_str());
+    }
 }
 
 void ReportGInput(StartupReport& report) {
@@ -109,24 +108,38 @@ void ReportGInput(StartupReport& report) {
     }
 }
 
-void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
+// One line for each installer; the bytes they changed come at the end, under "details".
+int ReportInstallers(StartupReport& report, AttachOutcome outcome) {
     if (outcome == AttachOutcome::Disabled) {
         ReportLine(report, "installers: none ran: %s is not on",
                    SettingKeyOf(&SettingsRecord::bEnable).key);
-        return;
+        return 0;
     }
     if (outcome == AttachOutcome::Refused) {
         ReportLine(report, "installers: none ran: the game is not version 1.0");
-        return;
+        return 0;
     }
+    int notInstalled = 0;
     ReportLine(report, "installers, in the order they ran:");
     for (int g = 0; g < Journal.groupCount; ++g) {
         const JournalGroup& group = Journal.groups[g];
-        if (group.installed)
+        if (group.installed) {
             ReportLine(report, "  %s: installed", group.name);
-        else
+        } else {
             ReportLine(report, "  %s: not installed (%s%s)", group.name, group.whyNotSubject,
                        group.whyNot);
+            ++notInstalled;
+        }
+    }
+    ReportSitesOfOtherCopy(report);
+    return notInstalled;
+}
+
+void ReportSiteDetails(StartupReport& report) {
+    ReportLine(report, "details: the places of the game each installer wrote "
+                       "(address  bytes before -> after)");
+    for (int g = 0; g < Journal.groupCount; ++g) {
+        ReportLine(report, "  %s:", Journal.groups[g].name);
         // Two sites to a line where both are short and unremarkable, to keep the report
         // short enough to paste.
         std::string pending;
@@ -153,32 +166,64 @@ void ReportInstallers(StartupReport& report, AttachOutcome outcome) {
     }
     if (Journal.sitesNotListed > 0)
         ReportLine(report, "  (%d more sites written, not listed)", Journal.sitesNotListed);
-    ReportSitesOfOtherCopy(report);
+}
+
+// What the summary says the plug-in is doing.
+std::string SummaryState(AttachOutcome outcome, const SettingsDescription& description,
+                         int notInstalled) {
+    switch (outcome) {
+        case AttachOutcome::Installed:
+            if (notInstalled == 0) return "active in game version 1.0";
+            return "active in game version 1.0, but " + std::to_string(notInstalled) + " of " +
+                   std::to_string(Journal.groupCount) + " installers did not install (see below)";
+        case AttachOutcome::Disabled:
+            return description.verdict;
+        case AttachOutcome::Refused:
+            break;
+    }
+    for (int i = 0; i < BuildProbeRowCount; ++i) {
+        const BuildSignatureRow& row = BuildSignatureRows[i];
+        if (row.index != HostBuildIndex) continue;
+        if (row.otherGame)
+            return std::string("inactive: this is ") + row.words +
+                   ", and the plug-in works only in GTA 3 version 1.0";
+        return std::string("inactive: this is game version ") + row.words +
+               ", and the plug-in works only in version 1.0";
+    }
+    return "inactive: the game's version is unknown (none of the known signatures), and the "
+           "plug-in works only in version 1.0";
 }
 
 }  // namespace
 
 void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome) {
+    const SettingsDescription description =
+        settings.found ? DescribeSettings(settings.parsed) : DescribeMissingSettings();
     StartupReport report;
     ReportHeading(report, self, "iii_kelvora", "camera and controls plug-in");
+    ReportSystem(report);
     ReportOtherCopy(report, self);
     ReportGameBuild(report);
-    const SettingsDescription description = ReportSettings(report, settings);
+    ReportSettings(report, settings, description);
+    ReportSettingsLookAlikes(report, settings);
     ReportGInput(report);
-    ReportInstallers(report, outcome);
+    const int notInstalled = ReportInstallers(report, outcome);
     switch (outcome) {
         case AttachOutcome::Installed:
             ReportLine(report, "ready");
+            ReportSiteDetails(report);
             break;
         case AttachOutcome::Disabled:
             ReportLine(report, "%s, so nothing in the game was changed",
                        description.verdict.c_str());
             break;
         case AttachOutcome::Refused:
-            ReportLine(report, "refused: the game is not version 1.0; message shown: \"%s\"",
-                       RefusalMessage);
+            ReportLine(report, "refused: the game is not version 1.0, so nothing was changed; "
+                               "a message box told the player");
             break;
     }
+    PutSummaryFirst(report, self, SummaryState(outcome, description, notInstalled).c_str(),
+                    int(description.warnings.size()));
     if (FinishStartupReport(report, self) && outcome == AttachOutcome::Installed)
         ArmFirstFrameCheck();
 }

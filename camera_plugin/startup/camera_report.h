@@ -9,10 +9,6 @@
 
 enum class AttachOutcome { Installed, Disabled, Refused };
 
-// The message a refused game build shows the player.
-constexpr const char* RefusalMessage =
-    "This plug-in supports only version 1.0 of the game and stays inactive.";
-
 // Writes the report; when it was written and the installers ran, the first frame adds
 // which of the plug-in's sites another module has taken since.
 void WriteCameraStartupReport(HMODULE self, const SettingsSource& settings, AttachOutcome outcome);

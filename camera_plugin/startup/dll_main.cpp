@@ -8,6 +8,7 @@
 #include "camera_plugin/settings/settings_loading.h"
 #include "camera_plugin/startup/camera_report.h"
 #include "camera_plugin/startup/installers.h"
+#include "camera_plugin/startup/message_boxes.h"
 #include "common/site_journal.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
@@ -24,7 +25,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
             CloseSiteJournal();
             outcome = AttachOutcome::Installed;
         } else {
-            MessageBoxA(nullptr, RefusalMessage, "kelvora", MB_OK);
+            MessageBoxA(nullptr, RefusalMessage.text, RefusalMessage.caption, MB_OK);
             outcome = AttachOutcome::Refused;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "camera_plugin/startup/message_boxes.h"
 #include "camera_plugin/startup/plugin_directory.h"
 
 const wchar_t* PluginDirectory() {
@@ -13,7 +14,7 @@ const wchar_t* PluginDirectory() {
     if (!GetModuleHandleExA(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
             reinterpret_cast<LPCSTR>(&PluginDirectory), &self)) {
-        MessageBoxA(nullptr, "FILESYSTEM\nUnable to retrieve kelvora dir path", "kelvora", MB_OK);
+        MessageBoxA(nullptr, FolderUnknownMessage.text, FolderUnknownMessage.caption, MB_OK);
         self = nullptr;  // the host executable's directory is used instead
     }
     const DWORD length = GetModuleFileNameW(self, directory, MAX_PATH);

@@ -71,3 +71,9 @@ set_tests_properties(wine_prefix_creation PROPERTIES TIMEOUT 120 LABELS harness)
 add_test(NAME package_lock_wait
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/package_lock_checks.sh ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 set_tests_properties(package_lock_wait PROPERTIES TIMEOUT 120 LABELS harness)
+
+# ./kelvora-ini.sh, which runs the players' inspector under Wine on any machine.
+add_test(NAME inspector_script
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/harness/inspector_script_checks.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(inspector_script PROPERTIES
+  ENVIRONMENT "${WINE_ENVIRONMENT}" TIMEOUT ${WINE_TEST_TIMEOUT} LABELS wine)

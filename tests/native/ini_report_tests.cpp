@@ -15,6 +15,7 @@
 
 #include "camera_plugin/settings/key_names.h"
 #include "camera_plugin/settings/settings_description.h"
+#include "tests/native/inspector_files.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Inspection {
 Inspection Inspect(const std::string& text) {
     std::ostringstream out;
     const int status = InspectSettingsText(text, out);
-    return {status, out.str()};
+    return {status, Unwrapped(out.str())};
 }
 
 std::string ReadFile(const char* path) {
@@ -99,7 +100,9 @@ TEST(Inspector, WarnsAboutEachSurprisingLine) {
         {"bIVOnFootCam = 1\n", {"line 1: \"bIVOnFootCam\" is not a key the plug-in reads; did you "
                                 "mean \"bIVOnFootCamera\"?\n"}},
         {"bIVOnFootCa = 1\n", {"line 1: \"bIVOnFootCa\" is not a key the plug-in reads\n"}},
-        {"bEnable=1\nbEnable=0\n", {"line 2: \"bEnable\" is given again; line 1 wins (value \"1\")"}},
+        {"bEnable=1\nbEnable=0\n", {"line 2: \"bEnable\" is given again; line 1 wins (value \"1\"), so "
+                                   "this line does nothing: delete it, or delete line 1 if this "
+                                   "line holds the value you want"}},
         // On/off values that read as on: why, and the fix.
         {"bEnable=No\n", {("line 1: bEnable = No reads as on: " + onlyFive)}},
         {"bEnable=off\n", {("line 1: bEnable = off reads as on: " + onlyFive)}},
@@ -443,14 +446,15 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
     EXPECT_NE(lineOf("fFOV").find("72.5"), std::string::npos);
     EXPECT_NE(lineOf("fFOV").find("line 3"), std::string::npos);
     EXPECT_NE(lineOf("keyWalk").find("walk key 0xA4 (Left Alt)"), std::string::npos);
-    EXPECT_NE(lineOf("ModelID4").find("131"), std::string::npos);
+    // The 21 model numbers on one line, each that is not 1 named.
+    EXPECT_EQ(lineOf("ModelID0"), "ModelID0 to ModelID20              1            line 5, except "
+                                  "ModelID4 = 131 (line 5)");
     // A missing key: what the plug-in uses instead.
     struct Missing {
         const char* key;
         const char* row;
     };
     const Missing missing[] = {
-        {"ModelID5", "1            not in file: 1"},
         {"bTorsoFix", "off          not in file: off"},
         {"bStartupReport", "on           not in file: on"},
         {"bDynamicFOV", "off          not in file: off"},
@@ -462,6 +466,9 @@ TEST(Inspector, PrintsEveryFieldWithItsValueAndOrigin) {
               std::string::npos) << empty;
     EXPECT_NE(empty.find("\nfRightStickVerticalSensitivity     0            not in file: 0\n"),
               std::string::npos) << empty;
+    EXPECT_NE(empty.find("\nModelID0 to ModelID20              1            not in file: 1\n"),
+              std::string::npos) << empty;
+    EXPECT_EQ(empty.find("\nModelID1 "), std::string::npos) << empty;
 }
 
 TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
@@ -470,7 +477,7 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
         std::ostringstream out, err;
         const char* help[] = {"kelvora-ini", asked};
         EXPECT_EQ(RunInspector(2, help, out, err), InspectClean) << asked;
-        EXPECT_EQ(out.str().rfind("usage: kelvora-ini [--help] [FILE]\n", 0), 0u) << asked;
+        EXPECT_EQ(out.str().rfind("usage: kelvora-ini [--help] [FILE or FOLDER]\n", 0), 0u) << asked;
         EXPECT_NE(out.str().find("Exit status"), std::string::npos);
         EXPECT_EQ(err.str(), "") << asked;
     }
@@ -480,26 +487,29 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
         std::filesystem::temp_directory_path() / ("kelvora_folder_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "scripts");
     std::ofstream(folder / "scripts" / "iii_kelvora.ini") << "bEnable = 1\n";
+    {
+        std::ostringstream out, err;
+        const char* arguments[] = {"kelvora-ini", "/no/such/iii_kelvora.ini"};
+        EXPECT_EQ(RunInspector(2, arguments, out, err), InspectUnreadable);
+        EXPECT_EQ(err.str(), "kelvora-ini: cannot open /no/such/iii_kelvora.ini: there is no such "
+                             "file\n");
+    }
+    // A folder given is checked as a game folder: its scripts/iii_kelvora.ini, or its own.
     struct Case {
         std::string path;
-        std::string said;  // on the error stream
+        std::string inspecting;
     };
     const Case cases[] = {
-        {"/no/such/iii_kelvora.ini",
-         "kelvora-ini: cannot open /no/such/iii_kelvora.ini: there is no such file\n"},
-        {(folder / "scripts").string(),
-         "kelvora-ini: cannot read " + (folder / "scripts").string() + ": it is a folder, not a "
-         "file: name the iii_kelvora.ini in it (" +
-             (folder / "scripts" / "iii_kelvora.ini").string() + ")\n"},
-        {folder.string(),
-         "kelvora-ini: cannot read " + folder.string() + ": it is a folder, not a file, and it "
-         "holds no iii_kelvora.ini: name the iii_kelvora.ini beside iii_kelvora.asi\n"},
+        {folder.string(), "inspecting scripts/iii_kelvora.ini in " + folder.string() + "/; "},
+        {(folder / "scripts").string() + "/",
+         "inspecting iii_kelvora.ini in " + (folder / "scripts").string() + "/; "},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
         const char* arguments[] = {"kelvora-ini", c.path.c_str()};
-        EXPECT_EQ(RunInspector(2, arguments, out, err), InspectUnreadable) << c.path;
-        EXPECT_EQ(err.str(), c.said);
+        EXPECT_EQ(RunInspector(2, arguments, out, err), InspectWarnings) << c.path;
+        EXPECT_EQ(Unwrapped(out.str()).rfind(c.inspecting, 0), 0u) << out.str();
+        EXPECT_EQ(err.str(), "");
     }
     // Without a file, in a folder that holds none: nothing to inspect. (The folder is this
     // test's own, not the test program's, which may hold anything.)
@@ -510,9 +520,8 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
         std::ostringstream out, err;
         const char* none[] = {"kelvora-ini"};
         EXPECT_EQ(RunInspector(1, none, out, err, system), InspectUnreadable);
-        EXPECT_NE(err.str().find("no file given, and there is no iii_kelvora.ini beside"),
-                  std::string::npos)
-            << err.str();
+        EXPECT_EQ(err.str(), "kelvora-ini: there is no iii_kelvora.ini in " + folder.string() +
+                                 "/ (looked for scripts/iii_kelvora.ini and iii_kelvora.ini)\n");
     }
 
     // Two files: the usage, and nothing inspected.
@@ -521,7 +530,7 @@ TEST(Inspector, CommandLineHelpAndUnreadableFiles) {
         const char* two[] = {"kelvora-ini", "a.ini", "b.ini"};
         EXPECT_EQ(RunInspector(3, two, out, err), InspectUnreadable);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str().rfind("usage: kelvora-ini [--help] [FILE]\n", 0), 0u) << err.str();
+        EXPECT_EQ(err.str().rfind("usage: kelvora-ini [--help] [FILE or FOLDER]\n", 0), 0u) << err.str();
     }
 
     const std::filesystem::path file = folder / "iii_kelvora.ini";
@@ -583,7 +592,7 @@ TEST(Inspector, AHundredMegabyteFileIsInspectedInBoundedMemory) {
         std::ostringstream out, err;
         const char* argv[] = {"kelvora-ini", path.c_str()};
         const int status = RunInspector(2, argv, out, err);
-        const bool named = out.str().find("the file is " + std::to_string(fileBytes) +
+        const bool named = Unwrapped(out.str()).find("the file is " + std::to_string(fileBytes) +
                                           " bytes long") != std::string::npos;
         _exit(status == InspectWarnings && named ? 0 : 3);
     }
@@ -744,12 +753,8 @@ protected:
                  ("kelvora_game_" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "scripts");
+        system = ThisSystem();  // its file calls, on this test's own folder
         system.programFolder = folder.string() + "/";
-        system.separator = '/';
-        system.isFile = [](const std::string& path) { return std::filesystem::is_regular_file(path); };
-        system.isFolder = [](const std::string& path) {
-            return std::filesystem::is_directory(path);
-        };
         system.ownsConsole = false;
         system.waitForEnter = [this] {
             ++waits;
@@ -781,30 +786,35 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
         std::string verdict;
         std::vector<std::string> warnings;  // all of them
     };
-    const std::string scriptsIni = "inspecting scripts/iii_kelvora.ini, found beside "
-                                   "kelvora-ini.exe; iii_kelvora.asi is in the same folder, so "
-                                   "this is the file the plug-in reads";
+    const std::string in = " in " + folder.string() + "/; ";
+    const std::string beside = "iii_kelvora.asi is in the same folder, so this is the file the "
+                               "plug-in reads";
+    const std::string notBeside = "there is no iii_kelvora.asi in that folder, and the plug-in "
+                                  "reads only the iii_kelvora.ini beside itself";
+    const std::string scriptsIni = "inspecting scripts/iii_kelvora.ini" + in + beside;
     const std::string active = "active: bEnable is on (line 1), so the camera plug-in installs "
                                "its parts in game version 1.0";
+    // A file that no copy of the plug-in reads.
+    const std::string readByNone =
+        "there is no iii_kelvora.asi beside this file (looked in " + folder.string() + "/ and " +
+        folder.string() + "/scripts/): the game reads only the iii_kelvora.ini beside "
+        "iii_kelvora.asi, normally in the scripts folder of the game folder. Copy this file "
+        "there, or check that one";
     const Case cases[] = {
         {"as unpacked", {"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"}, {scriptsIni},
          active, {}},
         {"in the game folder without the plug-in", {"iii_kelvora.ini"},
-         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
-          "in that folder, and the plug-in reads only the iii_kelvora.ini beside itself"},
-         active, {}},
+         {"inspecting iii_kelvora.ini" + in + notBeside}, active, {readByNone}},
         {"the plug-in moved to the game folder",
          {"iii_kelvora.asi", "iii_kelvora.ini", "scripts/iii_kelvora.ini"},
-         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; iii_kelvora.asi is in the "
-          "same folder, so this is the file the plug-in reads",
-          "also found: scripts/iii_kelvora.ini; there is no iii_kelvora.asi in that folder"},
+         {"inspecting iii_kelvora.ini" + in + beside,
+          "also found: scripts/iii_kelvora.ini; " + notBeside},
          active, {}},
         // The plug-in reads the ini beside itself, and there is none: in the game every
         // feature is off, whatever the file found says.
         {"the ini in the game folder, the plug-in in scripts",
          {"scripts/iii_kelvora.asi", "iii_kelvora.ini"},
-         {"inspecting iii_kelvora.ini, found beside kelvora-ini.exe; there is no iii_kelvora.asi "
-          "in that folder"},
+         {"inspecting iii_kelvora.ini" + in + notBeside},
          "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
          "iii_kelvora.asi in scripts/)\nwith this file beside the plug-in it would be " + active,
          {"this is not the file the plug-in reads: iii_kelvora.asi lies in scripts/ and reads "
@@ -812,8 +822,7 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
           "feature is off. Move iii_kelvora.ini into scripts/, beside iii_kelvora.asi"}},
         {"the ini in scripts, the plug-in in the game folder",
          {"iii_kelvora.asi", "scripts/iii_kelvora.ini"},
-         {"inspecting scripts/iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
-          "iii_kelvora.asi in that folder"},
+         {"inspecting scripts/iii_kelvora.ini" + in + notBeside},
          "inactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
          "iii_kelvora.asi in the game folder)\nwith this file beside the plug-in it would be " +
              active,
@@ -823,12 +832,9 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
           "iii_kelvora.asi"}},
         // The plug-in in neither folder: the ini in scripts\ is shown, the other named.
         {"both ini files, the plug-in in neither", {"iii_kelvora.ini", "scripts/iii_kelvora.ini"},
-         {"inspecting scripts/iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
-          "iii_kelvora.asi in that folder, and the plug-in reads only the iii_kelvora.ini beside "
-          "itself",
-          "also found: iii_kelvora.ini; there is no iii_kelvora.asi in that folder, and the "
-          "plug-in reads only the iii_kelvora.ini beside itself"},
-         active, {}},
+         {"inspecting scripts/iii_kelvora.ini" + in + notBeside,
+          "also found: iii_kelvora.ini; " + notBeside},
+         active, {readByNone}},
         {"two copies of the plug-in",
          {"iii_kelvora.asi", "scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
          {scriptsIni},
@@ -845,7 +851,7 @@ TEST_F(InspectorBesideTheGame, WithoutAFileItReadsTheIniBesideThePlugin) {
         for (const char* file : c.files) Put(file, "bEnable = 1\r\n" + StickLines);
         out.str("");
         EXPECT_EQ(Run(), c.warnings.empty() ? InspectClean : InspectWarnings) << err.str();
-        const std::string output = out.str();
+        const std::string output = Unwrapped(out.str());
         const size_t verdict = output.find("\n" + c.verdict + "\n");
         ASSERT_NE(verdict, std::string::npos) << output;
         size_t at = 0;
@@ -863,18 +869,15 @@ TEST_F(InspectorBesideTheGame, AMissingFileSaysWhatThatMeansAndWhereTheFileBelon
         "The file belongs in the folder of iii_kelvora.asi (normally scripts\\ in the game "
         "folder, where the zip puts both)\n";
     EXPECT_EQ(Run(), InspectUnreadable);
-    EXPECT_NE(err.str().find("no file given, and there is no iii_kelvora.ini beside "
-                             "kelvora-ini.exe (looked for scripts/iii_kelvora.ini and "
-                             "iii_kelvora.ini in " + system.programFolder + ")"),
-              std::string::npos)
-        << err.str();
+    EXPECT_EQ(err.str(), "kelvora-ini: there is no iii_kelvora.ini in " + system.programFolder +
+                             " (looked for scripts/iii_kelvora.ini and iii_kelvora.ini)\n");
     EXPECT_EQ(FirstLine(out.str()), "inactive: bEnable is not on (there is no settings file)");
-    EXPECT_NE(out.str().find(meaning), std::string::npos) << out.str();
+    EXPECT_NE(Unwrapped(out.str()).find(meaning), std::string::npos) << out.str();
 
     out.str("");
     const std::string named = (folder / "scripts" / "iii_kelvora.ini").string();
     EXPECT_EQ(Run({named.c_str()}), InspectUnreadable);
-    EXPECT_NE(out.str().find(meaning), std::string::npos) << out.str();
+    EXPECT_NE(Unwrapped(out.str()).find(meaning), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("cannot open " + named + ": there is no such file"), std::string::npos);
 }
 

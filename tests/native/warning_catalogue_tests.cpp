@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "camera_plugin/settings/settings_description.h"
+#include "tests/native/inspector_files.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {
@@ -27,18 +28,19 @@ std::vector<WarningId> IdsOf(const SettingsDescription& description) {
 
 std::vector<WarningId> IdsOfText(const std::string& text) { return IdsOf(DescribeSettings(text)); }
 
-// The inspector double-clicked in a game folder holding these files (each with bEnable = 1).
-std::vector<WarningId> IdsBesideTheGame(std::initializer_list<const char*> files) {
+// The inspector double-clicked in a game folder holding these files (the settings file with
+// the text given, every other file a copy of the plug-in).
+std::vector<WarningId> IdsBesideTheGame(std::initializer_list<const char*> files,
+                                        const std::string& settings = "bEnable = 1\n") {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("kelvora_catalogue_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "scripts");
-    for (const char* file : files) std::ofstream(folder / file) << "bEnable = 1\n";
-    InspectorSystem system;
+    for (const char* file : files)
+        std::ofstream(folder / file, std::ios::binary)
+            << (std::string(file).find(".asi") != std::string::npos ? PluginFileBytes() : settings);
+    InspectorSystem system = ThisSystem();
     system.programFolder = folder.string() + "/";
-    system.separator = '/';
-    system.isFile = [](const std::string& path) { return std::filesystem::is_regular_file(path); };
-    system.isFolder = [](const std::string& path) { return std::filesystem::is_directory(path); };
     system.ownsConsole = false;
     system.waitForEnter = [] {};
     std::vector<WarningId> ids;
@@ -75,6 +77,7 @@ TEST(WarningCatalogue, EachWarningFiresOnAFileWrittenForIt) {
         {WarningId::CtrlZEndsFile, file("bEnable = 1\n\x1A\nbTorsoFix = 1\n")},
         {WarningId::BeyondByteLimit, file(beyondLimit + "bTorsoFix = 1\n")},
         {WarningId::NulInLine, file(std::string("bEnable = 1 # \0\n", 16))},
+        {WarningId::UnfinishedLastLine, file("bEnable = 1\nfRightStickHorizontalSensi")},
         {WarningId::UnknownKey, file("colour = red\n")},
         {WarningId::KeyGivenAgain, file("bEnable = 1\nbEnable = 0\n")},
         {WarningId::ByteOrderMarkHidesKey, file("\xEF\xBB\xBF" "bEnable = 1\n")},
@@ -90,6 +93,7 @@ TEST(WarningCatalogue, EachWarningFiresOnAFileWrittenForIt) {
         {WarningId::NotANumber, file("fFOV = wide\n")},
         {WarningId::NumberTooLarge, file("fFOV = 1e99\n")},
         {WarningId::NumberTooFarBelowZero, file("fFOV = -1e99\n")},
+        {WarningId::LetterInNumber, file("fFOV = 9O\n")},
         {WarningId::PartOfNumberRead, file("fFOV = 72,5\n")},
         {WarningId::NotAWholeNumber, file("ModelID3 = abc\n")},
         {WarningId::WholeNumberTooLarge, file("ModelID3 = 99999999999\n")},
@@ -99,6 +103,7 @@ TEST(WarningCatalogue, EachWarningFiresOnAFileWrittenForIt) {
         {WarningId::FieldOfViewNotAboveZero, file("fFOV = 0\n")},
         {WarningId::FieldOfViewNotBelow180, file("fFOV = 180\n")},
         {WarningId::FieldOfViewWideWithDynamic, file("fFOV = 200\nbDynamicFOV = 1\n")},
+        {WarningId::FieldOfViewUnusual, file("fFOV = 150\n")},
         {WarningId::SensitivityTooSmall, file("fRightStickVerticalSensitivity = 1e-50\n")},
         {WarningId::SensitivityNegative, file("fRightStickVerticalSensitivity = -1\n")},
         {WarningId::SensitivityFullTurn, file("fRightStickVerticalSensitivity = 100\n")},
@@ -113,6 +118,19 @@ TEST(WarningCatalogue, EachWarningFiresOnAFileWrittenForIt) {
         {WarningId::WalkKeyWithoutCode, file("keyWalk = 0xZZ\n")},
         {WarningId::WalkKeyAboveFF, file("keyWalk = 0x1FF\n")},
         {WarningId::WalkKeyNoSuchKey, file("keyWalk = 0xFF\n")},
+        {WarningId::PluginInactive,
+         [] {
+             return IdsBesideTheGame({"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini"},
+                                     "fFOV = 75\n");
+         }},
+        {WarningId::NoPluginBesideFile, [] { return IdsBesideTheGame({"iii_kelvora.ini"}); }},
+        {WarningId::IniSavedWithTxt,
+         [] { return IdsBesideTheGame({"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini.txt"}); }},
+        {WarningId::CopyUnderAnotherName,
+         [] {
+             return IdsBesideTheGame({"scripts/iii_kelvora.asi", "scripts/iii_kelvora.ini",
+                                      "scripts/iii_kelvora - Copy.asi"});
+         }},
         {WarningId::NotTheFileThePluginReads,
          [] { return IdsBesideTheGame({"iii_kelvora.ini", "scripts/iii_kelvora.asi"}); }},
         {WarningId::TwoCopiesInstalled,
@@ -138,7 +156,7 @@ TEST(WarningCatalogue, APlainFileFiresNone) {
 }
 
 // Every summary is one line a console shows whole, in the inspector's --help and, word for
-// word, in the player guide's list.
+// word and in the catalogue's order, as the player guide's list, which has nothing else.
 TEST(WarningCatalogue, TheHelpAndTheGuideNameEverySummary) {
     std::ostringstream help, err;
     const char* arguments[] = {"kelvora-ini", "--help"};
@@ -146,14 +164,27 @@ TEST(WarningCatalogue, TheHelpAndTheGuideNameEverySummary) {
     std::ifstream guideFile(PLAYER_GUIDE, std::ios::binary);
     std::string guide{std::istreambuf_iterator<char>(guideFile), {}};
     guide.erase(std::remove(guide.begin(), guide.end(), '\r'), guide.end());
+    std::vector<std::string> summaries;
     for (int id = 0; id < WarningCount; ++id) {
         const std::string summary = WarningSummary(WarningId(id));
         SCOPED_TRACE(summary);
         EXPECT_LE(summary.size() + 4, 92u);
         EXPECT_NE(help.str().find("\n  - " + summary + "\n"), std::string::npos);
-        EXPECT_NE(guide.find("\n  - " + summary + "\n"), std::string::npos)
-            << "the guide's list of warnings lacks it";
+        summaries.push_back(summary);
     }
+    // The guide's list: the run of "  - " lines that holds the first summary.
+    std::vector<std::string> listed;
+    size_t at = guide.find("\n  - " + summaries.front() + "\n");
+    ASSERT_NE(at, std::string::npos) << "the guide's list of warnings is missing";
+    for (size_t before; at > 0 && (before = guide.rfind('\n', at - 1)) != std::string::npos &&
+                        guide.compare(before, 5, "\n  - ") == 0;)
+        at = before;
+    while (guide.compare(at, 5, "\n  - ") == 0) {
+        const size_t end = guide.find('\n', at + 1);
+        listed.push_back(guide.substr(at + 5, end - at - 5));
+        at = end;
+    }
+    EXPECT_EQ(listed, summaries);
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ protected:
                                  "scripts\\iii_kelvora.asi", "iii_kelvora.asi"})
             DeleteFileA((folder + file).c_str());
         RemoveDirectoryA((folder + "scripts").c_str());
+        RemoveDirectoryA((folder + "Downloads").c_str());
         RemoveDirectoryA(folder.c_str());
     }
     // Started from elsewhere: the search is beside the program, not in the working folder.
@@ -107,10 +108,10 @@ protected:
 // Windows calls, says so, and ends without waiting.
 TEST_F(InspectorInAGameFolder, WithoutAFileItInspectsTheIniBesideItAndEndsAtOnce) {
     const sim::report::ProgramRun run = sim::report::RunProgram(Command());
-    const std::string& output = run.output;
+    const std::string output = sim::report::Unwrapped(run.output);
     const unsigned long status = run.status;
     EXPECT_EQ(status, 0u) << output;
-    EXPECT_EQ(output.rfind("inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; "
+    EXPECT_EQ(output.rfind("inspecting scripts\\iii_kelvora.ini in " + folder + "; "
                            "iii_kelvora.asi is in the same folder, so this is the file the "
                            "plug-in reads\r\nactive: bEnable is on", 0),
               0u)
@@ -128,7 +129,7 @@ TEST_F(InspectorInAGameFolder, WarnsWhenThePluginReadsAnotherFileOrLiesThereTwic
     };
     const Case cases[] = {
         {"only scripts\\iii_kelvora.ini, the plug-in in the game folder", false, true,
-         {"inspecting scripts\\iii_kelvora.ini, found beside kelvora-ini.exe; there is no "
+         {"inspecting scripts\\iii_kelvora.ini in " + folder + "; there is no "
           "iii_kelvora.asi in that folder, and the plug-in reads only the iii_kelvora.ini beside "
           "itself\r\ninactive: bEnable is not on (there is no iii_kelvora.ini beside the plug-in, "
           "iii_kelvora.asi in the game folder)\r\nwith this file beside the plug-in it would be "
@@ -155,12 +156,13 @@ TEST_F(InspectorInAGameFolder, WarnsWhenThePluginReadsAnotherFileOrLiesThereTwic
             ASSERT_TRUE(CopyFileA(plugin.c_str(), (folder + "iii_kelvora.asi").c_str(), FALSE));
         }
         const sim::report::ProgramRun run = sim::report::RunProgram(Command());
-        EXPECT_EQ(run.status, 1u) << run.output;
+        const std::string output = sim::report::Unwrapped(run.output);
+        EXPECT_EQ(run.status, 1u) << output;
         size_t at = 0;
         for (const std::string& said : c.said) {
-            at = run.output.find(said, at);
+            at = output.find(said, at);
             EXPECT_NE(at, std::string::npos) << "missing, or out of order: " << said << "\nin:\n"
-                                             << run.output;
+                                             << output;
         }
     }
 }
@@ -168,6 +170,8 @@ TEST_F(InspectorInAGameFolder, WarnsWhenThePluginReadsAnotherFileOrLiesThereTwic
 // A path that cannot be read says why; the ways a Windows user asks for help give the usage.
 TEST_F(InspectorInAGameFolder, SaysWhyAPathCannotBeReadAndGivesHelp) {
     const std::string ini = folder + "scripts\\iii_kelvora.ini";
+    const std::string downloads = folder + "Downloads";
+    ASSERT_TRUE(CreateDirectoryA(downloads.c_str(), nullptr));
     struct Case {
         const char* name;
         std::string arguments;
@@ -176,13 +180,13 @@ TEST_F(InspectorInAGameFolder, SaysWhyAPathCannotBeReadAndGivesHelp) {
         std::string said;
     };
     const Case cases[] = {
-        {"a folder", "\"" + folder + "scripts\"", false, 2,
-         "kelvora-ini: cannot read " + folder + "scripts: it is a folder, not a file: name the "
-         "iii_kelvora.ini in it (" + ini + ")\r\n"},
+        {"a folder without the game or the file", "\"" + downloads + "\"", false, 2,
+         "kelvora-ini: there is no iii_kelvora.ini in " + downloads + "\\ (looked for "
+         "scripts\\iii_kelvora.ini and iii_kelvora.ini)\r\n"},
         {"a file another program holds", "\"" + ini + "\"", true, 2,
          "kelvora-ini: cannot open " + ini + ": access is denied (another program may hold the "
          "file open, or your account may not read it)\r\n"},
-        {"/?", "/?", false, 0, "usage: kelvora-ini [--help] [FILE]\r\n"},
+        {"/?", "/?", false, 0, "usage: kelvora-ini [--help] [FILE or FOLDER]\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -103,11 +104,18 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
     const std::vector<std::string> lines = Report();
     ASSERT_GT(lines.size(), 60u);
 
+    // First what a helper asks for: the outcome, the warnings, the other mods.
+    EXPECT_EQ(lines[0], "summary: active in game version 1.0; no warnings; no other mods loaded "
+                        "before it");
     // Named, versioned and dated; paths inside the game's folder are shown relative to it.
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(
         "iii_kelvora " KELVORA_VERSION R"( \(camera and controls plug-in\), simhost-\d+-\d+\\iii_kelvora\.asi, in simhost\.exe, started 2027-02-03 04:05:06)")))
-        << lines[0];
-    EXPECT_EQ(lines[1], "game build: 1.0 (signature EC 48 55 B8 at 0x5C1E75)");
+        << lines[1];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(
+        R"(system: Windows \d+\.\d+ build \d+( \(in Wine [^)]+\))?; game folder not under Program Files)")))
+        << lines[2];
+    EXPECT_EQ(lines[3], "game version: 1.0, the game as first released (signature EC 48 55 B8 at "
+                        "0x5C1E75)");
     LineMatching(lines, R"(settings: simhost-\d+-\d+\\iii_kelvora\.ini)");
 
     // Every setting with the value used and its source; the model numbers on one line.
@@ -130,12 +138,19 @@ TEST_F(CameraReportTest, CleanStartListsTheBuildTheSettingsAndEverySiteWritten) 
         "fire input overrides", "right-stick overrides", "walk key", "controls page",
         "crosshair", "aiming hook", "on-foot camera", "vehicle camera"};
     EXPECT_EQ(groups, runOrder);
-    const auto aiming = std::find(lines.begin(), lines.end(), "  aiming hook: installed");
+    // What a player needs comes first, in a screenful; the bytes of every site after it,
+    // under a heading, each under its own installer.
+    const auto ready = std::find(lines.begin(), lines.end(), "ready");
+    ASSERT_NE(ready, lines.end());
+    ASSERT_NE(ready + 1, lines.end());
+    EXPECT_EQ(*(ready + 1), "details: the places of the game each installer wrote (address  "
+                            "bytes before -> after)");
+    EXPECT_LE(ready - lines.begin(), 40);
+    EXPECT_TRUE(SiteLines({lines.begin(), ready}).empty());
+    const auto aiming = std::find(ready, lines.end(), "  aiming hook:");
     ASSERT_NE(aiming, lines.end());
     EXPECT_EQ((aiming + 1)->substr(0, 14), "    0x46D500  ");
-    // Short enough to paste: a few dozen lines with everything on.
-    EXPECT_LE(lines.size(), 72u);
-    EXPECT_EQ(lines.back(), "ready");
+    EXPECT_LE(lines.size(), 90u);
 
     // Sixty sites, each with the bytes it held before and holds now, covering every byte the
     // plug-in changed.
@@ -164,12 +179,15 @@ TEST_F(CameraReportTest, PathsOutsideTheGameFolderAreShownInFull) {
     const std::string shortName = std::string(temp) + "mods~1 (old) [x86] 100%\\";
     for (const std::string& parent : {std::string(), shortName}) {
         const auto row = BeginRow(parent.empty() ? "the temporary folder" : parent);
-        if (!parent.empty()) ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr)) << parent;
+        if (!parent.empty()) {
+            ASSERT_TRUE(CreateDirectoryA(parent.c_str(), nullptr)) << parent;
+        }
         plugin = LoadCameraPlugin(FullIni, {parent, {}});
         const std::vector<std::string> lines = Report();
         ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines[0].find(", " + plugin->path() + ", in simhost.exe"), std::string::npos)
-            << lines[0];
+        ASSERT_GT(lines.size(), 1u);
+        EXPECT_NE(lines[1].find(", " + plugin->path() + ", in simhost.exe"), std::string::npos)
+            << lines[1];
         plugin.reset();
         if (!parent.empty()) RemoveDirectoryA(parent.c_str());
     }
@@ -181,8 +199,10 @@ TEST_F(CameraReportTest, AModNamedLikeThePluginIsNoOtherCopy) {
     namedLikeUs.TakeSite(OnFootCameraSite);
     plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}});
     const std::vector<std::string> lines = Report();
-    ASSERT_GT(lines.size(), 1u);
-    EXPECT_EQ(lines[1].rfind("game build: ", 0), 0u) << lines[1];
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "summary: active in game version 1.0; no warnings; other mods loaded "
+                        "before it: iii_kelvora_hud.asi");
+    EXPECT_EQ(lines[3].rfind("game version: ", 0), 0u) << lines[3];
     for (const std::string& line : lines) EXPECT_EQ(line.find("copy"), std::string::npos) << line;
     bool found = false;
     for (const SiteLine& site : SiteLines(lines)) {
@@ -206,6 +226,8 @@ TEST_F(CameraReportTest, WithoutASettingsFileTheReportSaysDefaultsAndChangesNoth
     LineMatching(lines, R"(warning: there is no iii_kelvora\.ini: the plug-in would run with every )"
                         R"(feature off\. The file belongs in the folder of iii_kelvora\.asi .*)");
     LineMatching(lines, "installers: none ran: bEnable is not on");
+    EXPECT_EQ(lines[0], "summary: inactive: bEnable is not on (there is no settings file); 1 "
+                        "warning; no other mods loaded before it");
     EXPECT_EQ(lines.back(), "inactive: bEnable is not on (there is no settings file), so nothing in "
                             "the game was changed");
     EXPECT_TRUE(ChangedBytes(before).empty());
@@ -216,14 +238,23 @@ TEST_F(CameraReportTest, NamesTheBuildThatWasFoundOrWhatTheProbeRead) {
     struct Case {
         const char* name;
         std::function<void()> host;
-        std::vector<std::string> expected;  // lines, in order, after the first
+        std::vector<std::string> expected;  // lines, in order, after the system's
+        std::string summary;
     };
     const std::vector<Case> cases = {
         {"no signature", [] { PokeBytes(Build10SignatureAt, {0, 0, 0, 0}); PokeBytes(Build11SignatureAt, {0x24, 0x25, 0x26, 0x27}); },
-         {"game build: unknown: no known signature; the probe read",
-          "  0x5C1E75 (1.0): 00 00 00 00", "  0x5C2135 (1.1): 24 25 26 27"}},
+         {"game version: unknown: none of the known signatures; the probe read",
+          "  0x5C1E75 (1.0): 00 00 00 00", "  0x5C2135 (1.1): 24 25 26 27"},
+         "summary: inactive: the game's version is unknown (none of the known signatures), and "
+         "the plug-in works only in version 1.0; no warnings; no other mods loaded before it"},
         {"1.1", [] { PokeBytes(Build10SignatureAt, {0, 0, 0, 0}); PokeBytes(Build11SignatureAt, {0xEC, 0x48, 0x55, 0xB8}); },
-         {"game build: 1.1 (signature EC 48 55 B8 at 0x5C2135)"}},
+         {"game version: 1.1, the game as patched (signature EC 48 55 B8 at 0x5C2135)"},
+         "summary: inactive: this is game version 1.1, the game as patched, and the plug-in works "
+         "only in version 1.0; no warnings; no other mods loaded before it"},
+        {"another game", [] { PokeBytes(Build10SignatureAt, {0, 0, 0, 0}); PokeBytes(Build11SignatureAt, {0, 0, 0, 0}); PokeBytes(BuildProbeAddresses[3], {0xEC, 0x48, 0x55, 0xB8}); },
+         {"game version: not GTA 3 but another game (signature EC 48 55 B8 at 0x667BF5)"},
+         "summary: inactive: this is not GTA 3 but another game, and the plug-in works only in "
+         "GTA 3 version 1.0; no warnings; no other mods loaded before it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,12 +264,15 @@ TEST_F(CameraReportTest, NamesTheBuildThatWasFoundOrWhatTheProbeRead) {
         plugin = LoadCameraPlugin(FullIni);
         const std::vector<std::string> lines = Report();
         ASSERT_GT(lines.size(), c.expected.size());
-        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[1 + i], c.expected[i]);
+        EXPECT_EQ(lines[0], c.summary);
+        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(lines[3 + i], c.expected[i]);
         LineMatching(lines, "installers: none ran: the game is not version 1.0");
-        EXPECT_EQ(lines.back(), "refused: the game is not version 1.0; message shown: \"This plug-in "
-                                "supports only version 1.0 of the game and stays inactive.\"");
+        EXPECT_EQ(lines.back(), "refused: the game is not version 1.0, so nothing was changed; a "
+                                "message box told the player");
         ASSERT_EQ(Seam().messageBoxes.size(), 1u);
-        EXPECT_EQ(lines.back().find(Seam().messageBoxes[0].text), lines.back().size() - Seam().messageBoxes[0].text.size() - 1);
+        EXPECT_EQ(Seam().messageBoxes[0].caption, "kelvora");
+        EXPECT_EQ(Seam().messageBoxes[0].text.rfind("The camera plug-in iii_kelvora.asi works "
+                                                    "only with version 1.0 of GTA 3", 0), 0u);
         PoseAsCameraBuild10();
     }
 }
@@ -433,18 +467,22 @@ TEST_F(CameraReportTest, ASecondCopyOfThePluginSaysOnceWhereTheFirstIs) {
         const std::unique_ptr<LoadedPlugin> first = LoadCameraPlugin(FullIni, {GameFolder(), {}});
         plugin = LoadCameraPlugin(FullIni);
         const std::vector<std::string> lines = Report();
-        ASSERT_GT(lines.size(), 2u);
+        ASSERT_GT(lines.size(), 3u);
         const std::string firstPath = first->path().substr(GameFolder().size());
-        EXPECT_EQ(lines[1], "another copy of this plug-in is loaded: " + firstPath +
-                                ". Two copies patch the same places of the game; delete one of "
-                                "them");
+        // The first copy lies in a folder of its own, neither the game's nor scripts\.
+        EXPECT_EQ(lines[0], "summary: active in game version 1.0; 1 warning; no other mods "
+                            "loaded before it");
+        // Both named as released and neither in scripts\: the one loaded first goes.
+        EXPECT_EQ(lines[3], "warning: another copy of this plug-in is loaded: " + firstPath +
+                                ". Two copies patch the same places of the game: delete " +
+                                firstPath + " and keep " + plugin->path());
         // Its sites in one line, not one "held by" remark each.
         for (const std::string& line : lines)
             EXPECT_EQ(line.find("held by iii_kelvora"), std::string::npos) << line;
         const std::string list = LineMatching(
             lines, R"(53 sites held by the other copy before, now this copy's: 0x[0-9A-F]{6}(, 0x[0-9A-F]{6}){52})");
         EXPECT_NE(list.find("0x459A7C"), std::string::npos);
-        EXPECT_LE(lines.size(), 73u);
+        EXPECT_LE(lines.size(), 92u);
         plugin.reset();
     }
     {
@@ -453,9 +491,10 @@ TEST_F(CameraReportTest, ASecondCopyOfThePluginSaysOnceWhereTheFirstIs) {
             LoadCameraPlugin(std::string("bEnable=0\n"), {GameFolder(), {}, true});
         plugin = LoadCameraPlugin(FullIni);
         const std::vector<std::string> lines = Report();
-        ASSERT_GT(lines.size(), 2u);
-        EXPECT_EQ(lines[1], "another copy of this plug-in is loaded: iii_kelvora.asi. Two copies "
-                            "patch the same places of the game; delete one of them");
+        ASSERT_GT(lines.size(), 3u);
+        EXPECT_EQ(lines[3], "warning: another copy of this plug-in is loaded: iii_kelvora.asi. Two "
+                            "copies patch the same places of the game: delete iii_kelvora.asi and "
+                            "keep " + plugin->path());
         plugin.reset();
     }
     const auto row = BeginRow("the first copy's first frame");
@@ -475,6 +514,65 @@ TEST_F(CameraReportTest, ASecondCopyOfThePluginSaysOnceWhereTheFirstIs) {
     plugin.reset();
 }
 
+// What Explorer and Notepad make of a player's files: a copy of the plug-in under another
+// name (told by its version resource), and a settings file saved as iii_kelvora.ini.txt.
+TEST_F(CameraReportTest, NamesACopyUnderAnotherNameAndASettingsFileSavedAsText) {
+    {
+        const auto row = BeginRow("\"iii_kelvora - Copy.asi\" loaded after the plug-in");
+        const std::unique_ptr<LoadedPlugin> first = LoadCameraPlugin(FullIni, {GameFolder(), {}});
+        plugin = LoadCameraPlugin(FullIni, {GameFolder(), {}, false, "iii_kelvora - Copy.asi"});
+        const std::vector<std::string> lines = Report();
+        ASSERT_GT(lines.size(), 3u);
+        const std::string firstPath = first->path().substr(GameFolder().size());
+        const std::string copyPath = plugin->path().substr(GameFolder().size());
+        EXPECT_EQ(lines[0], "summary: active in game version 1.0; 1 warning; no other mods "
+                            "loaded before it");
+        // The copy named as released stays, whichever was loaded first.
+        EXPECT_EQ(lines[3], "warning: another copy of this plug-in is loaded: " + firstPath +
+                                ". Two copies patch the same places of the game: delete " +
+                                copyPath + " and keep " + firstPath);
+        plugin.reset();
+    }
+    struct Case {
+        const char* name;
+        std::optional<std::string> ini;
+        const char* summary;
+        const char* beside;  // what the warning adds about the file the plug-in reads
+    };
+    const Case cases[] = {
+        {"beside iii_kelvora.ini", FullIni,
+         "summary: active in game version 1.0; 1 warning; no other mods loaded before it",
+         "; {folder}iii_kelvora.ini lies beside it too: make sure your settings are in that "
+         "one, and delete the other"},
+        {"instead of iii_kelvora.ini", std::nullopt,
+         "summary: inactive: bEnable is not on (there is no settings file); 2 warnings; no "
+         "other mods loaded before it",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto row = BeginRow(c.name);
+        plugin = LoadCameraPlugin(c.ini, {GameFolder(), [](const std::string& folder) {
+                                              std::ofstream(folder + "iii_kelvora.ini.txt")
+                                                  << "bEnable = 1\n";
+                                          }});
+        const std::vector<std::string> lines = Report();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.summary);
+        const std::string folder = plugin->directory().substr(GameFolder().size());
+        std::string beside = c.beside;
+        if (const size_t at = beside.find("{folder}"); at != std::string::npos)
+            beside.replace(at, 8, folder);
+        const std::string expected =
+            "warning: " + folder + "iii_kelvora.ini.txt is not read by the plug-in, which reads "
+            "only " + folder + "iii_kelvora.ini: Notepad added \".txt\" to the name, and "
+            "Explorer hides the last part of a name. Rename the file to " + folder +
+            "iii_kelvora.ini (in Explorer: View > Show > File name extensions, then F2)" + beside;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+            << "missing: " << expected;
+        plugin.reset();
+    }
+}
+
 TEST_F(CameraReportTest, AFolderNameTheCodePageCannotSpellFindsTheIniAndTakesTheReport) {
     const std::optional<UnspellableFolder> folder = UnspellableFolder::Make();
     if (!folder) GTEST_SKIP() << "the system code page can spell every folder name";
@@ -482,9 +580,10 @@ TEST_F(CameraReportTest, AFolderNameTheCodePageCannotSpellFindsTheIniAndTakesThe
     EXPECT_EQ(ReadBytes(CameraStepSite, 1), std::vector<uint8_t>{0xE8});  // active
     const std::vector<std::string> lines = Report();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("\\????\\simhost-"), std::string::npos) << lines[0];
+    ASSERT_GT(lines.size(), 1u);
+    EXPECT_NE(lines[1].find("\\????\\simhost-"), std::string::npos) << lines[1];
     LineMatching(lines, R"(settings: .*\\\?\?\?\?\\simhost-\d+-\d+\\iii_kelvora\.ini)");
-    EXPECT_EQ(lines.back(), "ready");
+    LineMatching(lines, "ready");
     plugin.reset();
 }
 
@@ -602,10 +701,11 @@ TEST_F(CameraReportTest, BStartupReportOffWritesNoReportAndNoFirstFrameLine) {
     EXPECT_EQ(Seam().fileWrites, 0);
 }
 
-// Runs the built settings inspector on a file and returns the lines it printed.
+// Runs the built settings inspector on a file and returns the lines it printed, those it
+// wrapped joined again.
 std::vector<std::string> InspectorOutput(const std::string& iniPath) {
     const std::string output =
-        RunProgram("\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"").output;
+        Unwrapped(RunProgram("\"" + DistPath("kelvora-ini.exe") + "\" \"" + iniPath + "\"").output);
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < output.size()) {
@@ -675,8 +775,14 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
         const std::vector<std::string> report = Report();
         const std::string iniPath = plugin->directory() + "iii_kelvora.ini";
         const std::vector<std::string> inspector = InspectorOutput(iniPath);
-        for (const char* prefix : {"warning: ", "note: "})
-            EXPECT_EQ(LinesStartingWith(report, prefix), LinesStartingWith(inspector, prefix));
+        // The inspector also warns of a file that leaves the plug-in inactive: the report says
+        // so in its summary.
+        std::vector<std::string> inspectorWarnings = LinesStartingWith(inspector, "warning: ");
+        std::erase_if(inspectorWarnings, [](const std::string& line) {
+            return line.rfind("warning: with this file the camera plug-in stays inactive", 0) == 0;
+        });
+        EXPECT_EQ(LinesStartingWith(report, "warning: "), inspectorWarnings);
+        EXPECT_EQ(LinesStartingWith(report, "note: "), LinesStartingWith(inspector, "note: "));
         EXPECT_EQ(LinesStartingWith(report, "warning: ").size(), c.warnings);
         if (!c.reportWarnings.empty()) {
             EXPECT_EQ(LinesStartingWith(report, "warning: "), c.reportWarnings);
@@ -698,7 +804,7 @@ TEST_F(CameraReportTest, TheInspectorAndTheReportGiveTheSameWarnings) {
         if (verdict.rfind("inactive: ", 0) == 0)
             EXPECT_EQ(report.back(), verdict + ", so nothing in the game was changed");
         else
-            EXPECT_EQ(report.back(), "ready");
+            LineMatching(report, "ready");
     }
     // The settings rows say the same too, the model numbers aside (one line in the report).
     const auto row = BeginRow("settings rows of the CR CR LF file");

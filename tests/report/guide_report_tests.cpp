@@ -43,15 +43,24 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
     PokeBytes(Host::RadarDrawSite, {drawBefore[0], drawBefore[1], drawBefore[2], drawBefore[3], drawBefore[4]});
     this->plugin = LoadRouteGuide({GameFolder(), {}});
     const std::vector<std::string> lines = this->Report();
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(
+    ASSERT_EQ(lines.size(), 10u);
+    const bool build11 = std::string(Host::name) == "Build11";
+    EXPECT_EQ(lines[0], build11 ? "summary: active in game version 1.1, the game as patched; no "
+                                  "warnings; no other mods loaded before it"
+                                : "summary: active in game version 1.0, the game as first "
+                                  "released; no warnings; no other mods loaded before it");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(
         "gps " KELVORA_VERSION R"( \(route guide plug-in\), simhost-\d+-\d+\\gps\.asi, in simhost\.exe, started 2026-12-13 10:20:24)")))
-        << lines[0];
-    const std::string build = std::string(Host::name) == "Build11"
-                                  ? "game build: 1.1 (\"IPSI\") (49 50 53 49 at 0x60F428)"
-                                  : "game build: 1.0 (\"Rock\") (52 6F 63 6B at 0x60F428)";
-    EXPECT_EQ(lines[1], build);
-    EXPECT_EQ(lines[2], "sites:");
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("system: Windows ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], build11 ? "game version: 1.1, the game as patched (signature 49 50 53 49 "
+                                  "at 0x60F428)"
+                                : "game version: 1.0, the game as first released (signature 52 "
+                                  "6F 63 6B at 0x60F428)");
+    // The bytes come last, under their heading.
+    EXPECT_EQ(lines[4], "ready");
+    EXPECT_EQ(lines[5], "details: the places of the game the plug-in wrote (address  bytes "
+                        "before -> after)");
     struct Expected {
         uint32_t site;
         std::vector<uint8_t> before;
@@ -68,9 +77,8 @@ TYPED_TEST(GuideReportTest, NamesTheBuildAndEverySiteWithItsBytes) {
         std::snprintf(line, sizeof line, "  0x%06X  %s -> %s  (%s)", unsigned(expected[i].site),
                       Hex(expected[i].before).c_str(), Hex(ReadBytes(expected[i].site, 5)).c_str(),
                       expected[i].name);
-        EXPECT_EQ(lines[3 + i], line);
+        EXPECT_EQ(lines[6 + i], line);
     }
-    EXPECT_EQ(lines[7], "ready");
 }
 
 TYPED_TEST(GuideReportTest, AFolderNameTheCodePageCannotSpellTakesTheReport) {
@@ -79,8 +87,9 @@ TYPED_TEST(GuideReportTest, AFolderNameTheCodePageCannotSpellTakesTheReport) {
     this->plugin = LoadRouteGuide({folder->path, {}});
     const std::vector<std::string> lines = this->Report();
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("\\????\\simhost-"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines.back(), "ready");
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_NE(lines[1].find("\\????\\simhost-"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[4], "ready");
     this->plugin.reset();
 }
 
@@ -90,8 +99,9 @@ TYPED_TEST(GuideReportTest, AnotherModsHookIsNamedBeforeLoadAndWhenTakenAfter) {
     otherMod.TakeSite(Host::ResetSite);
     this->Load();
     const std::vector<std::string> atStart = this->Report();
-    const std::optional<SiteLine> reset = ParseSiteLine(atStart[5]);
-    ASSERT_TRUE(reset.has_value()) << atStart[5];
+    ASSERT_GT(atStart.size(), 8u);
+    const std::optional<SiteLine> reset = ParseSiteLine(atStart[8]);
+    ASSERT_TRUE(reset.has_value()) << atStart[8];
     EXPECT_EQ(reset->address, Host::ResetSite);
     EXPECT_EQ(reset->rest, "  held by othermod.asi before: its hook is replaced  (reset call)");
 
@@ -120,9 +130,9 @@ TEST_F(GuideReportUnknownTest, AnUnknownOrUnreadableSignatureIsReportedWithTheMe
     };
     const Case cases[] = {
         {"unknown bytes", {0x47, 0x54, 0x41, 0x33}, false,
-         "game build: unknown (47 54 41 33 at 0x60F428; 1.0 has \"Rock\", 1.1 \"IPSI\")"},
+         "game version: unknown (47 54 41 33 at 0x60F428; 1.0 has \"Rock\", 1.1 \"IPSI\")"},
         {"unreadable", {0x52, 0x6F, 0x63, 0x6B}, true,
-         "game build: unknown (unreadable at 0x60F428; 1.0 has \"Rock\", 1.1 \"IPSI\")"},
+         "game version: unknown (unreadable at 0x60F428; 1.0 has \"Rock\", 1.1 \"IPSI\")"},
     };
     for (const Case& c : cases) {
         const auto row = BeginRow(c.name);
@@ -135,9 +145,14 @@ TEST_F(GuideReportUnknownTest, AnUnknownOrUnreadableSignatureIsReportedWithTheMe
         }
         const std::vector<std::string> lines =
             ReportLines(ReadFileBytes(plugin->reportPath()).value_or(""));
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[1], c.build);
-        EXPECT_EQ(lines[2], "refused: nothing installed; message shown: \"Unknown GTA 3 version\"");
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "summary: inactive: the game is not version 1.0 or 1.1 (or not GTA "
+                            "3); no warnings; no other mods loaded before it");
+        EXPECT_EQ(lines[3], c.build);
+        // The message box keeps its words; the report says what they mean.
+        EXPECT_EQ(lines[4], "refused: nothing installed; message shown: \"Unknown GTA 3 "
+                            "version\": the route guide works only in versions 1.0 and 1.1 of "
+                            "the game; the game runs without it");
         ASSERT_EQ(Seam().messageBoxes.size(), 1u);
         EXPECT_EQ(Seam().messageBoxes[0].text, "Unknown GTA 3 version");
     }

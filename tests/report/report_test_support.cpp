@@ -161,6 +161,13 @@ UnspellableFolder::~UnspellableFolder() {
     if (!widePath.empty()) RemoveDirectoryW(widePath.c_str());
 }
 
+std::string Unwrapped(std::string output) {
+    for (const std::string wrap : {"\r\n    ", "\n    "})
+        for (size_t at; (at = output.find(wrap)) != std::string::npos;)
+            output.replace(at, wrap.size(), " ");
+    return output;
+}
+
 std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
                                            const std::string& prefix) {
     std::vector<std::string> found;

@@ -40,6 +40,9 @@ struct ProgramRun {
     std::string output;
 };
 ProgramRun RunProgram(const std::string& command);
+// The settings inspector's output with the lines it wrapped (continued on the next, indented
+// by four) joined again.
+std::string Unwrapped(std::string output);
 
 // A folder in the temporary folder whose name the system's code page cannot spell
 // (Cyrillic letters under a Western code page), removed with the object.

@@ -2,11 +2,14 @@
 // scenario files that are not right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "tools/sandbox/report.h"
 #include "tools/sandbox/sandbox.h"
 #include "tools/sandbox/scenario.h"
 #include "tools/sandbox/simulation.h"
@@ -32,6 +35,15 @@ void RunShipped(const std::string& name, Ran& ran) {
     std::string error;
     ASSERT_TRUE(RunScenario(ran.scenario, ran.run, error)) << error;
     ASSERT_EQ(int(ran.run.frames.size()), ran.scenario.frameCount);
+}
+
+// The names of the shipped scenarios, each parsed and run by the caller.
+std::vector<std::string> ShippedScenarioNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(SANDBOX_SCENARIO_DIR))
+        if (entry.path().extension() == ".scn") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Whether the way from the pivot to the camera passes through a wall before its end: the
@@ -178,7 +190,8 @@ TEST(SandboxCommandLine, KeepsBothStartUpReportsAndNamesAModWhoseHookWasTakenOve
     EXPECT_NE(cameraReport.find("0x459A7C  E8 "), std::string::npos) << cameraReport;
     EXPECT_NE(cameraReport.find("held by othermod.asi before: its hook is replaced\r\n"),
               std::string::npos) << cameraReport;
-    EXPECT_NE(cameraReport.find("\r\nready\r\nfirst frame: "), std::string::npos) << cameraReport;
+    EXPECT_NE(cameraReport.find("\r\nready\r\ndetails: "), std::string::npos) << cameraReport;
+    EXPECT_NE(cameraReport.find("\r\nfirst frame: "), std::string::npos) << cameraReport;
     EXPECT_NE(guideReport.find("\r\nready\r\n"), std::string::npos) << guideReport;
     EXPECT_NE(read("patches.txt").find("[took over the hook of othermod.asi]"), std::string::npos);
     EXPECT_NE(read("summary.txt").find("iii_kelvora.asi took over 0x459A7C from othermod.asi"),
@@ -227,22 +240,77 @@ TEST(SandboxCameraScenario, ASettingsFileSavedMidRunChangesTheFieldOfViewAndTheS
 // Each plug-in reads the build the scenario sets up as the game would give it.
 TEST(SandboxReports, EachReportNamesTheBuildOfItsScenario) {
     int reports = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(SANDBOX_SCENARIO_DIR)) {
-        if (entry.path().extension() != ".scn") continue;
-        const std::string name = entry.path().stem().string();
+    for (const std::string& name : ShippedScenarioNames()) {
         SCOPED_TRACE(name);
         Ran ran;
         RunShipped(name, ran);
         const std::string build = ran.scenario.build == HostBuild::V10 ? "1.0" : "1.1";
         for (const auto& [file, text] : ran.run.reports) {
             ++reports;
-            const size_t line = text.find("\r\ngame build: ");
+            const size_t line = text.find("\r\ngame version: ");
             ASSERT_NE(line, std::string::npos) << file << ":\n" << text;
-            EXPECT_EQ(text.substr(line + 2, 17), "game build: " + build + " (")
+            EXPECT_EQ(text.substr(line + 2, 18), "game version: " + build + ",")
                 << file << ": " << text.substr(line + 2, text.find('\r', line + 2) - line - 2);
         }
     }
     EXPECT_GE(reports, 20);
+}
+
+// The room a text of the picture takes: its box from the font size, the anchor and an
+// average width of DejaVu Sans's letters (about half the size, more in bold).
+struct TextBox {
+    double left, top, right, bottom;
+    std::string text;
+};
+std::vector<TextBox> TextBoxes(const std::string& svg) {
+    std::vector<TextBox> boxes;
+    const std::regex textElement(R"re(<text x="([-0-9.]+)" y="([-0-9.]+)"([^>]*)>([^<]*)</text>)re");
+    for (std::sregex_iterator it(svg.begin(), svg.end(), textElement), end; it != end; ++it) {
+        const std::string style = (*it)[3];
+        std::smatch size, anchor;
+        const double fontSize = std::regex_search(style, size, std::regex(R"re(font-size="([0-9.]+)")re"))
+                                    ? std::stod(size[1]) : 16;
+        std::string text = (*it)[4];
+        text = std::regex_replace(text, std::regex("&[a-z]+;"), "&");
+        const double width = fontSize * text.size() *
+                             (style.find("bold") != std::string::npos ? 0.6 : 0.52);
+        double left = std::stod((*it)[1]);
+        if (std::regex_search(style, anchor, std::regex(R"re(text-anchor="(\w+)")re")))
+            left -= anchor[1] == "end" ? width : anchor[1] == "middle" ? width / 2 : 0;
+        const double baseline = std::stod((*it)[2]);
+        boxes.push_back({left, baseline - 0.75 * fontSize, left + width, baseline + 0.22 * fontSize,
+                         text});
+    }
+    return boxes;
+}
+
+// Every text of every shipped scenario's picture lies on the canvas, off its edges, and
+// covers no other.
+TEST(SandboxPictures, NoTextCoversAnotherOrLeavesTheCanvas) {
+    constexpr double Margin = 3, Slack = 1;
+    for (const std::string& name : ShippedScenarioNames()) {
+        SCOPED_TRACE(name);
+        Ran ran;
+        RunShipped(name, ran);
+        const std::string svg = PictureSvg(ran.run);
+        std::smatch canvas;
+        ASSERT_TRUE(std::regex_search(svg, canvas, std::regex(R"re(width="(\d+)" height="(\d+)")re")));
+        const double width = std::stod(canvas[1]), height = std::stod(canvas[2]);
+        const std::vector<TextBox> boxes = TextBoxes(svg);
+        ASSERT_GT(boxes.size(), 10u);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const TextBox& a = boxes[i];
+            EXPECT_TRUE(a.left >= Margin && a.top >= Margin && a.right <= width - Margin &&
+                        a.bottom <= height - Margin)
+                << "\"" << a.text << "\" leaves the canvas";
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const TextBox& b = boxes[j];
+                EXPECT_FALSE(a.left < b.right - Slack && b.left < a.right - Slack &&
+                             a.top < b.bottom - Slack && b.top < a.bottom - Slack)
+                    << "\"" << a.text << "\" covers \"" << b.text << "\"";
+            }
+        }
+    }
 }
 
 TEST(SandboxCommandLine, AMalformedScenarioIsNamedByFileAndLineAndFailsTheRun) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ struct InspectorSystem {
     char separator;             // between folders: '\\' on Windows
     std::function<bool(const std::string& path)> isFile;
     std::function<bool(const std::string& path)> isFolder;
+    // The names of the files in a folder (ending in separator), not its subfolders; none
+    // when it cannot be read.
+    std::function<std::vector<std::string>(const std::string& folder)> listFolder;
+    // At most limit bytes of a file; nothing when it cannot be read.
+    std::function<std::optional<std::string>(const std::string& path, size_t limit)> readFile;
     // Started with a console of its own (a double-click, or a file dropped on it): the
     // window closes when the program ends, so it waits for Enter first.
     bool ownsConsole;

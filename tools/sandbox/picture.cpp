@@ -13,7 +13,9 @@ namespace sandbox {
 namespace {
 
 constexpr double Degrees = 180.0 / 3.141592653589793;
-constexpr int Width = 960, Height = 640;
+constexpr int Width = 960, Height = 656;
+// The room a guide's label of font size 9 takes, line to line.
+constexpr double GuideLabelHeight = 10;
 
 std::string Num(double value) {
     char text[32];
@@ -154,9 +156,17 @@ void Plot(Svg& svg, double left, double top, double width, double height, const 
         svg.Line(left, y(tick), left + width, y(tick), "stroke=\"#e8e8e8\"");
         svg.Text(left - 4, y(tick) + 3, Num(tick), "font-size=\"9\" fill=\"#777\" text-anchor=\"end\"");
     }
-    for (const auto& [value, text] : guides) {
+    // Each guide's label above its line, or below it where the label of a guide just above
+    // (the aiming camera's 90 over the follow camera's 80) would cover it.
+    std::vector<std::pair<double, std::string>> sorted = guides;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    double lastLabel = -1e9;
+    for (const auto& [value, text] : sorted) {
         svg.Line(left, y(value), left + width, y(value), "stroke=\"#d93025\" stroke-dasharray=\"4 3\"");
-        svg.Text(left + width - 2, y(value) - 3, text, "font-size=\"9\" fill=\"#d93025\" text-anchor=\"end\"");
+        double labelY = y(value) - 3;
+        if (labelY - lastLabel < GuideLabelHeight) labelY = y(value) + GuideLabelHeight;
+        lastLabel = labelY;
+        svg.Text(left + width - 2, labelY, text, "font-size=\"9\" fill=\"#d93025\" text-anchor=\"end\"");
     }
     std::vector<std::pair<double, double>> points;
     for (size_t i = 0; i < values.size(); ++i) points.push_back({x(i), y(values[i])});
