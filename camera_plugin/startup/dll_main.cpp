@@ -6,9 +6,11 @@
 #include "camera_plugin/host/pad_bridge.h"
 #include "camera_plugin/settings/live_settings.h"
 #include "camera_plugin/settings/settings_loading.h"
+#include "camera_plugin/settings/settings_table.h"
 #include "camera_plugin/startup/camera_report.h"
 #include "camera_plugin/startup/installers.h"
 #include "camera_plugin/startup/message_boxes.h"
+#include "common/report_writer.h"
 #include "common/site_journal.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
@@ -25,7 +27,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
             CloseSiteJournal();
             outcome = AttachOutcome::Installed;
         } else {
-            MessageBoxA(nullptr, RefusalMessage.text, RefusalMessage.caption, MB_OK);
+            char refusal[512];
+            FormatText(refusal, sizeof refusal, RefusalMessage.text,
+                       SettingKeyOf(&SettingsRecord::bEnable).key);
+            MessageBoxA(nullptr, refusal, RefusalMessage.caption, MB_OK);
             outcome = AttachOutcome::Refused;
         }
     }

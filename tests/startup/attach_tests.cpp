@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <string>
+
 #include "simulated_host/guide_host.h"
 #include "simulated_host/kelvora_host.h"
 
@@ -88,7 +91,11 @@ TEST_F(CameraAttachTest, OtherHostBuildsGetOneMessageAndNoPatch) {
         EXPECT_EQ(Seam().messageBoxes[0].caption, "kelvora");
         EXPECT_EQ(Seam().messageBoxes[0].type, uint32_t(MB_OK));
         EXPECT_FALSE(Seam().messageBoxes[0].hasOwner);
-        EXPECT_NE(Seam().messageBoxes[0].text.find("1.0"), std::string::npos);
+        const std::string& text = Seam().messageBoxes[0].text;
+        EXPECT_NE(text.find("works only with version 1.0 of GTA 3"), std::string::npos) << text;
+        const std::string toStop = "To stop this message, delete iii_kelvora.asi or set "
+                                   "bEnable = 0 in iii_kelvora.ini.";
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), toStop.size())), toStop);
     }
 }
 
