@@ -55,6 +55,20 @@ std::string Executable(uint32_t cameraProbe, uint32_t cameraValue, uint32_t guid
     return exe;
 }
 
+// The executable with a damaged first section: it starts at 0x1000 and says its bytes lie
+// nearly 4 GiB into the file, so far that the camera plug-in's probe falls just past 4 GiB,
+// where a 32-bit sum comes round to the file offset at which the probe's bytes do lie.
+std::string PastFourGiB(std::string exe) {
+    const size_t section = 0x58 + 0xE0;
+    const uint32_t start = 0x1000, size = 0xFFFFFFF0;
+    const uint32_t probeRva = 0x5C1E75 - 0x400000, probeBytes = 0x400 + (probeRva - 0x1C1000);
+    const uint32_t fileOffset = probeBytes - (probeRva - start);  // modulo 2^32
+    std::memcpy(&exe[section + 12], &start, 4);
+    std::memcpy(&exe[section + 16], &size, 4);
+    std::memcpy(&exe[section + 20], &fileOffset, 4);
+    return exe;
+}
+
 constexpr uint32_t CameraSignature = 0xB85548EC;
 constexpr uint32_t Rock = 0x6B636F52, Ipsi = 0x49535049;
 
@@ -262,6 +276,10 @@ TEST_F(Pitfalls, TheGameCheckReadsTheVersionFromTheExecutable) {
          "when it runs). Once the game has started, iii_kelvora.log and gps.log in scripts/ name "
          "the version"},
         {"not an executable", "just text", "game: cannot tell which version gta3.exe is"},
+        // A damaged section table: the first section's bytes said to lie 4 GiB on, which a
+        // 32-bit sum would wrap onto the very bytes of the camera plug-in's probe.
+        {"section past 4 GiB", PastFourGiB(Executable(0x5C1E75, CameraSignature, 0)),
+         "game: cannot tell which version gta3.exe is"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,33 +22,38 @@ bool EndsWith(const std::string& text, const std::string& end) {
 constexpr const char* PluginName = "iii_kelvora.asi";
 constexpr const char* IniName = "iii_kelvora.ini";
 
-// A little-endian dword of the file at offset, when it lies in the file.
-bool DwordAt(const std::string& bytes, size_t offset, uint32_t& value) {
-    if (offset + 4 > bytes.size()) return false;
-    std::memcpy(&value, bytes.data() + offset, 4);
+// A little-endian word or dword of the file at offset, when it lies in the file. The offsets
+// come from the file itself: compared without adding to them, so that none can wrap.
+template <class Value>
+bool ValueAt(const std::string& bytes, uint64_t offset, Value& value) {
+    if (offset > bytes.size() || bytes.size() - offset < sizeof value) return false;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
     return true;
+}
+bool DwordAt(const std::string& bytes, uint64_t offset, uint32_t& value) {
+    return ValueAt(bytes, offset, value);
 }
 
 // The file offset of a virtual address of a 32-bit Windows executable's image, through its
 // section table; false when no section's bytes on disk hold it.
-bool FileOffsetOf(const std::string& exe, uint32_t address, size_t& offset) {
+bool FileOffsetOf(const std::string& exe, uint32_t address, uint64_t& offset) {
     uint32_t header = 0, signature = 0, imageBase = 0;
     if (!DwordAt(exe, 0x3C, header) || !DwordAt(exe, header, signature) || signature != 0x4550)
         return false;
     uint16_t sections = 0, optionalSize = 0;
-    if (header + 24 > exe.size()) return false;
-    std::memcpy(&sections, exe.data() + header + 6, 2);
-    std::memcpy(&optionalSize, exe.data() + header + 20, 2);
-    if (!DwordAt(exe, header + 24 + 28, imageBase)) return false;
+    if (!ValueAt(exe, uint64_t(header) + 6, sections) ||
+        !ValueAt(exe, uint64_t(header) + 20, optionalSize) ||
+        !DwordAt(exe, uint64_t(header) + 24 + 28, imageBase))
+        return false;
     const uint32_t rva = address - imageBase;
     for (uint16_t i = 0; i < sections; ++i) {
-        const size_t at = header + 24 + optionalSize + 40u * i;
+        const uint64_t at = uint64_t(header) + 24 + optionalSize + 40u * i;
         uint32_t virtualAddress = 0, rawSize = 0, rawOffset = 0;
         if (!DwordAt(exe, at + 12, virtualAddress) || !DwordAt(exe, at + 16, rawSize) ||
             !DwordAt(exe, at + 20, rawOffset))
             return false;
-        if (rva >= virtualAddress && rva - virtualAddress + 4 <= rawSize) {
-            offset = rawOffset + (rva - virtualAddress);
+        if (rva >= virtualAddress && uint64_t(rva - virtualAddress) + 4 <= rawSize) {
+            offset = uint64_t(rawOffset) + (rva - virtualAddress);
             return true;
         }
     }
@@ -56,7 +61,7 @@ bool FileOffsetOf(const std::string& exe, uint32_t address, size_t& offset) {
 }
 
 bool SignatureAt(const std::string& exe, uint32_t address, uint32_t& value) {
-    size_t offset = 0;
+    uint64_t offset = 0;
     return FileOffsetOf(exe, address, offset) && DwordAt(exe, offset, value);
 }
 
