@@ -74,6 +74,6 @@ set_tests_properties(package_lock_wait PROPERTIES TIMEOUT 120 LABELS harness)
 
 # ./kelvora-ini.sh, which runs the players' inspector under Wine on any machine.
 add_test(NAME inspector_script
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/harness/inspector_script_checks.sh ${PROJECT_SOURCE_DIR})
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/harness/kelvora_ini_script_checks.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(inspector_script PROPERTIES
   ENVIRONMENT "${WINE_ENVIRONMENT}" TIMEOUT ${WINE_TEST_TIMEOUT} LABELS wine)

@@ -15,7 +15,7 @@
 
 #include "camera_plugin/settings/key_names.h"
 #include "camera_plugin/settings/settings_description.h"
-#include "tests/native/inspector_files.h"
+#include "tests/native/ini_check_support.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {

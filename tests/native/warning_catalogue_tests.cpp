@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "camera_plugin/settings/settings_description.h"
-#include "tests/native/inspector_files.h"
+#include "tests/native/ini_check_support.h"
 #include "tools/kelvora-ini/ini_report.h"
 
 namespace {

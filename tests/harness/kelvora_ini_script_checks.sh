@@ -4,7 +4,7 @@
 # folder as Wine names it, and the exit status is the inspector's; a path that does not
 # exist is named before Wine starts.
 #
-#   inspector_script_checks.sh SOURCE_DIR
+#   kelvora_ini_script_checks.sh SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/expect.sh"
 source_dir=$1
