@@ -13,13 +13,6 @@ namespace {
 template <class Scene>
 class AllCamerasTest : public Scene {};
 
-using Cameras = testing::Types<FollowCameraTest, AimCameraTest, VehicleCameraTest>;
-struct CameraName {
-    template <class Scene>
-    static std::string GetName(int) {
-        return Scene::name;
-    }
-};
 TYPED_TEST_SUITE(AllCamerasTest, Cameras, CameraName);
 
 // An angle before the update and what its wrap leaves of it. Each row's expected float comes

@@ -134,4 +134,14 @@ protected:
 inline const Vector3 RestingPosition{3.8916211f, 10.486764f, 8.0081933f};
 inline const Vector3 RaisedPivot{10.0f, 20.0f, 6.2f};
 
+// The three cameras, for typed tests that run one table on each; the tests take the scene's
+// name.
+using Cameras = testing::Types<FollowCameraTest, AimCameraTest, VehicleCameraTest>;
+struct CameraName {
+    template <class Scene>
+    static std::string GetName(int) {
+        return Scene::name;
+    }
+};
+
 }  // namespace camtest

@@ -51,13 +51,6 @@ protected:
     }
 };
 
-using Cameras = testing::Types<FollowCameraTest, AimCameraTest, VehicleCameraTest>;
-struct CameraName {
-    template <class Scene>
-    static std::string GetName(int) {
-        return Scene::name;
-    }
-};
 TYPED_TEST_SUITE(StickFrameRateTest, Cameras, CameraName);
 
 // Per second, a second of held stick turns each camera by the same angle at any frame rate:
