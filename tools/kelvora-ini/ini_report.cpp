@@ -79,7 +79,8 @@ constexpr const char* UsageStart =
     "iii_kelvora.ini beside kelvora-ini.exe). So a double-click on kelvora-ini.exe in the game\n"
     "folder checks the installed file; a file dropped on it is checked too.\n"
     "\n"
-    "It says first whether the camera plug-in will be active with the file, and if not, why.\n"
+    "After the game's version and the file it checks, it says whether the camera plug-in will\n"
+    "be active with the file, and if not, why.\n"
     "Then it prints every setting the plug-in will use: its value and the line it came from,\n"
     "or what the plug-in uses when the file lacks the key (\"not in file: off\"). Then it warns\n"
     "about what does not do what it seems to (a note where nothing goes wrong):\n";
